@@ -1,0 +1,412 @@
+// The hex editor control: offsets, hex digits and characters of an in-memory
+// document side by side, on the grid base.
+//
+// One class, implemented in several files by concern; each section of this
+// header names the file that implements it.
+#pragma once
+
+#include "bits.h"
+#include "customgrid.h"
+#include "hexcolors.h"
+#include "hexeditor_types.h"
+#include "offsetformat.h"
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <bitset>
+#include <memory>
+#include <vector>
+
+class THexMemoryStream;
+class THexUndoStorage;
+class TStream;
+
+class TCustomHexEditor : public TCustomGrid {
+    Q_OBJECT
+
+public:
+    explicit TCustomHexEditor(QWidget *parent = nullptr);
+    ~TCustomHexEditor() override;
+
+    // ===== hexeditor.cpp: construction, plain properties, events =====================
+    bool FocusFrame() const { return FFocusFrame; }
+    void SetFocusFrame(bool value);
+    bool SwapNibbles() const { return FSwapNibbles != 0; }
+    void SetSwapNibbles(bool value);
+    char MaskChar() const { return FMaskChar; }
+    void SetMaskChar(char value);
+    bool DrawGridLines() const { return FDrawGridLines; }
+    void SetDrawGridLines(bool value);
+    bool DrawGutter3D() const { return FDrawGutter3D; }
+    void SetDrawGutter3D(bool value);
+    bool ShowPositionIfNotFocused() const { return FShowPositionIfNotFocused; }
+    void SetShowPositionIfNotFocused(bool value);
+    QString Version() const;
+    void SetVersion(const QString &) {}
+    int MaxUndo() const { return FMaxUndo; }
+    void SetMaxUndo(int value) { FMaxUndo = value; }
+    bool FindProgress() const { return FFindProgress; }
+    void SetFindProgress(bool value) { FFindProgress = value; }
+    THexColors *Colors() const { return FColors.get(); }
+    void SetColors(const THexColors *value) { FColors->Assign(value); }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
+    THexCaretKind CaretKind() const { return FCaretKind; }
+    void SetCaretKind(THexCaretKind value);
+    // Byte values shown as MaskChar in the character field.
+    bool IsMaskedChar(unsigned value) const { return value < 256 && FMaskedChars.test(value); }
+
+    THexProgressEvent OnProgress;
+    TNotifyEvent OnInvalidKey;
+    TNotifyEvent OnTopLeftChanged;
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelectionChanged;
+    THexDrawCellEvent OnDrawCell;
+    TNotifyEvent OnBookmarkChanged;
+    THexGetOffsetTextEvent OnGetOffsetText;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+    // Runs the steps a form runs after it applied stored settings.
+    void Loaded();
+
+    // ===== hexeditor_data.cpp: data store, loading and saving ========================
+    int DataSize() const;
+    Byte Data(int index) const;
+    void SetData(int index, Byte value);
+    void ReadBuffer(void *buffer, int index, int count) const;
+    virtual void WriteBuffer(const void *buffer, int index, int count);
+    Byte *GetFastPointer(int index, int count);
+    void MoveData(int toPos, int fromPos, int count);
+    bool HasChanged(int pos) const;
+    void CreateEmptyFile(const QString &name);
+    void LoadFromFile(const QString &fileName);
+    void LoadFromStream(TStream &stream);
+    void SaveToFile(const QString &fileName, bool unmodify);
+    void SaveToStream(TStream &stream);
+    const QString &FileName() const { return FFileName; }
+    bool Modified() const { return FModified; }
+    bool ReadOnlyFile() const { return FReadOnlyFile; }
+    virtual void Changed();
+    virtual void CheckOverwriteAllowed();
+    // Whether the named file can be opened for reading (false: errno holds
+    // the reason) and whether it can be written.
+    static bool ProbeFile(const QString &fileName, bool &readOnly);
+
+    // ===== hexeditor_layout.cpp: grid geometry and position mapping ==================
+    int BytesPerRow() const { return FBytesPerRow; }
+    void SetBytesPerRow(int value);
+    int BytesPerColumn() const { return FColumnDigits / 2; }
+    void SetBytesPerColumn(int value);
+    int BytesPerBlock() const { return FBytesPerBlock; }
+    void SetBytesPerBlock(int value);
+    bool SeparateBlocksInCharField() const { return FSeparateBlocksInCharField; }
+    void SetSeparateBlocksInCharField(bool value);
+    bool ShowRuler() const { return FShowRuler; }
+    void SetShowRuler(bool value);
+    int GutterWidth() const { return FGutterWidth; }
+    void SetGutterWidth(int value);
+    bool AutoBytesPerRow() const { return FAutoBytesPerRow; }
+    void SetAutoBytesPerRow(bool value);
+
+    // The byte position a cell stands for (leaves InCharField unchanged).
+    int GetPosAtCursor(int ACol, int ARow) const;
+    TGridCoord GetCursorAtPos(int pos, bool inCharField) const;
+    int GetOtherFieldCol(int ACol) const;
+    bool CursorInCharField();
+    int CalcColCount() const;
+    void AdjustGridSize();
+    void AdjustMetrics();
+    void UpdateGutterWidth();
+    void CalcAutoBytesPerRow();
+    int RowWidthFor(int bytes) const;
+    int CharWidth() const { return FCharWidth; }
+    int CharHeight() const { return FCharHeight; }
+    bool InCharField() const { return FInCharField; }
+
+    // ===== hexeditor_offsets.cpp: offset texts, ruler, number settings ===============
+    QString OffsetFormat() const { return FOffsetFormat.Format; }
+    void SetOffsetFormat(const QString &value);
+    const THexOffsetFormat &ParsedOffsetFormat() const { return FOffsetFormat; }
+    int BytesPerUnit() const { return FBytesPerUnit; }
+    void SetBytesPerUnit(int value);
+    int RulerBytesPerUnit() const { return FRulerBytesPerUnit; }
+    void SetRulerBytesPerUnit(int value);
+    int UsedRulerBytesPerUnit() const { return FUsedRulerBytesPerUnit; }
+    int RulerNumberBase() const { return FRulerNumberBase; }
+    void SetRulerNumberBase(int value);
+    bool HexLowerCase() const { return FHexLowerCase; }
+    void SetHexLowerCase(bool value);
+    virtual QString GetOffsetString(unsigned position);
+    virtual QString GetAnyOffsetString(int position);
+    void UpdateRulerTexts();
+    const QString &RulerHexText() const { return FRulerHexText; }
+    const QString &RulerCharText() const { return FRulerCharText; }
+    // The ruler text over a column of row 0.
+    QString RulerCellText(int ACol) const;
+
+    // ===== hexeditor_translation.cpp: character field mapping ========================
+    THexTranslationKind Translation() const { return FTranslation; }
+    void SetTranslation(THexTranslationKind value);
+    bool UnicodeChars() const { return FUnicodeChars; }
+    void SetUnicodeChars(bool value);
+    bool UnicodeBigEndian() const { return FUnicodeBigEndian; }
+    void SetUnicodeBigEndian(bool value);
+    char16_t TranslateToChar(Byte b) const;
+    Byte TranslateToByte(char16_t ch) const;
+
+    // ===== hexeditor_paint.cpp: painting =============================================
+    static TColor InvertColor(TColor color);
+    static TColor GrayColor(TColor color);
+
+    // ===== hexeditor_cursor.cpp: cursor rules and selection ==========================
+    int GetCursorPos();
+    int Seek(int offset, int origin);
+    int SelStart();
+    void SetSelStart(int value);
+    int SelEnd();
+    void SetSelEnd(int value);
+    int SelCount() const;
+    void ResetSelection(bool doInvalidate);
+    virtual void SelectionChanged();
+    bool IsSelected(int pos) const;
+    void SelectRange(int anchor, int other);
+    void NormalizeRange(int &a, int &b) const;
+    void SetSelectionBounds(int anchor, int first, int last);
+    void AlignToUnit(int &pos) const;
+    void ClampToDataEnd(int &pos) const;
+    int SelAnchor() const { return FSelAnchor; }
+    int SelFirst() const { return FSelFirst; }
+    int SelLast() const { return FSelLast; }
+    bool Selecting() const { return FSelecting; }
+
+    // ===== hexeditor_caret.cpp / hexeditor_mouse.cpp: caret, focus, mouse ===========
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool value);
+    bool GraySelectionIfNotFocused() const { return FGraySelectionIfNotFocused; }
+    void SetGraySelectionIfNotFocused(bool value);
+    void PlaceCaret(int x, int y, int ACol);
+    void UpdateCaretPos();
+    void UpdateCaretShape();
+    bool CaretInCharField() const { return FCaretInCharField; }
+    bool CanFocus() const;
+
+    // ===== hexeditor_edit.cpp: editing operations and modes ==========================
+    bool InsertMode() const { return FInsertMode && CanInsert(); }
+    void SetInsertMode(bool value);
+    bool AllowInsertMode() const { return FAllowInsertMode; }
+    void SetAllowInsertMode(bool value);
+    bool NoSizeChange() const { return FNoSizeChange; }
+    void SetNoSizeChange(bool value);
+    bool ReadOnlyView() const { return FReadOnlyView; }
+    void SetReadOnlyView(bool value);
+    bool CanInsert() const { return !FNoSizeChange && FAllowInsertMode && !FReadOnlyView; }
+    void DeleteSelection();
+    void DeleteAtCursor(bool backwards);
+    virtual bool CanCreateUndo(THexUndoFlag kind, int count, int replCount);
+
+    // ===== hexeditor_undo.cpp: undo storage ==========================================
+    void ResetUndo();
+    virtual int UndoBeginUpdate();
+    virtual int UndoEndUpdate();
+    THexUndoStorage *UndoStorage() const { return FUndoStorage.get(); }
+
+    // ===== hexeditor_bookmarks.cpp: bookmarks ========================================
+    struct TBookmark {
+        int Position = -1;
+        bool InCharField = false;
+    };
+    void SetBookmark(Byte index, int pos, bool inCharField);
+    bool GotoBookmark(int index);
+    void ShiftBookmarks(int fromPos, int delta);
+    virtual void BookmarkChanged();
+    const TBookmark &Bookmark(int index) const { return FBookmarks.at(index); }
+    const QImage &BookmarkBitmap() const { return FBookmarkBitmap; }
+    // A null image restores the default icons.
+    void SetBookmarkBitmap(const QImage &value);
+    bool IsBookmarkBitmapStored() const { return FCustomBookmarkBitmap; }
+    // Icon i of the twenty 10 x 10 bookmark icons, with its transparency.
+    const QImage &BookmarkIcon(int index) const { return FBookmarkImages.at(index); }
+
+protected:
+    // ===== hooks of the grid base ====================================================
+    bool SelectCell(int ACol, int ARow) override;         // hexeditor_cursor.cpp
+    void Paint() override;                                // hexeditor_paint.cpp
+    void TopLeftChanged() override;                       // hexeditor_mouse.cpp
+    void Resize() override;                               // hexeditor_layout.cpp
+    void KeyDown(Word &Key, TShiftState Shift) override;  // hexeditor_keys.cpp
+    void WMChar(char16_t ch) override;                    // hexeditor_input.cpp
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
+    void WMSetFocus() override;                           // hexeditor_caret.cpp
+    void WMKillFocus() override;
+    void WMTimer() override;                              // hexeditor_mouse.cpp
+    void FontChanged() override;                          // hexeditor_layout.cpp
+    void WMScroll() override;                             // hexeditor_mouse.cpp
+    void WndMessage(int msg, int wParam, int lParam) override; // hexeditor.cpp
+    bool WantsTab() const override { return FWantTabs; }
+    void showEvent(QShowEvent *e) override;               // hexeditor.cpp: first document
+
+    // ===== internal operations, by file ==============================================
+    // hexeditor_data.cpp
+    void CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind);
+    void ClearStorage(bool undo);
+    void PushCursor();
+    void PopCursor();
+    // hexeditor_layout.cpp
+    int TrackPosAtCursor(int ACol, int ARow);   // tracking form: sets InCharField
+    int TrackOtherFieldCol(int ACol);          // tracking form: sets InCharField
+    void SetColWidth(int ACol, int AWidth);
+    int CharColumnWidth(int j) const;
+    int DigitColumnWidth(int digitIndex, bool last) const;
+    // hexeditor_cursor.cpp
+    bool CheckCellMove(int ACol, int ARow);
+    // hexeditor_mouse.cpp
+    void AdjustMouseCoord(int &X, int &Y, TGridCoord &coord);
+    bool MouseOverSelection();
+    bool IsSelectedAt(int X, int Y);
+    bool InFixedArea(int X, int Y) const;
+    // hexeditor_bookmarks.cpp
+    void BookmarkBitmapChanged();
+    // hexeditor_undo.cpp
+    void CreateUndo(THexUndoFlag kind, int pos, int count, int replCount);
+
+    // ===== state =====================================================================
+    // construction and plain properties
+    std::unique_ptr<THexColors> FColors;
+    bool FFocusFrame = true;
+    int FSwapNibbles = 0;
+    char FMaskChar = '.';
+    std::bitset<256> FMaskedChars;
+    bool FDrawGridLines = false;
+    bool FDrawGutter3D = true;
+    bool FShowPositionIfNotFocused = false;
+    int FMaxUndo = 1048576;
+    bool FFindProgress = false;
+    bool FWantTabs = true;
+    THexCaretKind FCaretKind = ckAuto;
+
+    // data store
+    std::unique_ptr<THexMemoryStream> FDataStorage;
+    TBits FModifiedBytes;
+    QString FFileName = QStringLiteral("---");
+    bool FModified = false;
+    bool FReadOnlyFile = true;
+    QString FProgressFileName;
+    std::vector<Qt::CursorShape> FCursorStack;
+
+    // layout
+    int FBytesPerRow = 16;
+    int FColumnDigits = 4;
+    int FBytesPerBlock = -1;
+    bool FSeparateBlocksInCharField = true;
+    bool FShowRuler = false;
+    int FGutterWidth = -1;
+    bool FAutoBytesPerRow = false;
+    int FCharWidth = -1;
+    int FCharHeight = 0;
+    int FGutterChars = -1;
+    int FDigitCols = 32;
+    int FLastDigitCol = 33;
+    bool FInCharField = false;
+    bool FInAutoBytesPerRow = false;
+
+    // offsets and ruler
+    THexOffsetFormat FOffsetFormat;
+    int FBytesPerUnit = 1;
+    int FRulerBytesPerUnit = -1;
+    int FUsedRulerBytesPerUnit = 1;
+    int FRulerNumberBase = 16;
+    bool FHexLowerCase = false;
+    QString FHexDigits = QStringLiteral("0123456789ABCDEF");
+    QString FRulerHexText;
+    QString FRulerCharText;
+    bool FInOffsetTextEvent = false;
+
+    // translation
+    THexTranslationKind FTranslation = tkAsIs;
+    bool FUnicodeChars = false;
+    bool FUnicodeBigEndian = false;
+
+    // cursor and selection
+    int FSelAnchor = -1;
+    int FSelFirst = -1;
+    int FSelLast = -1;
+    bool FSelecting = false;
+    int FSelectingStart = -1;
+    int FSelChangeCount = 0;
+    bool FCheckingCellMove = false;
+
+    // caret, focus, mouse
+    bool FHideSelection = false;
+    bool FGraySelectionIfNotFocused = false;
+    bool FCaretInCharField = true;
+    bool FClickInSelection = false;
+    QPoint FClickPoint;
+
+    // editing modes
+    bool FInsertMode = false;
+    bool FAllowInsertMode = true;
+    bool FNoSizeChange = false;
+    bool FReadOnlyView = false;
+
+    // undo
+    std::unique_ptr<THexUndoStorage> FUndoStorage;
+
+    // bookmarks
+    std::array<TBookmark, 10> FBookmarks;
+    QImage FBookmarkBitmap;
+    std::vector<QImage> FBookmarkImages;
+    bool FCustomBookmarkBitmap = false;
+
+    bool FLoading = false; // applying stored settings (Loaded not yet run)
+};
+
+// The published control: every setting is a property that a form, a
+// Designer file or a test can set by name.
+class THexEditor : public TCustomHexEditor {
+    Q_OBJECT
+    Q_PROPERTY(int BytesPerRow READ BytesPerRow WRITE SetBytesPerRow STORED true)
+    Q_PROPERTY(int BytesPerColumn READ BytesPerColumn WRITE SetBytesPerColumn)
+    Q_PROPERTY(bool AutoBytesPerRow READ AutoBytesPerRow WRITE SetAutoBytesPerRow)
+    Q_PROPERTY(HexEditorTypes::THexTranslationKind Translation READ Translation WRITE SetTranslation STORED true)
+    Q_PROPERTY(QString OffsetFormat READ OffsetFormat WRITE SetOffsetFormat STORED true)
+    Q_PROPERTY(HexEditorTypes::THexCaretKind CaretKind READ CaretKind WRITE SetCaretKind)
+    Q_PROPERTY(bool FocusFrame READ FocusFrame WRITE SetFocusFrame STORED true)
+    Q_PROPERTY(bool SwapNibbles READ SwapNibbles WRITE SetSwapNibbles)
+    Q_PROPERTY(char MaskChar READ MaskChar WRITE SetMaskChar STORED false)
+    Q_PROPERTY(bool NoSizeChange READ NoSizeChange WRITE SetNoSizeChange)
+    Q_PROPERTY(bool AllowInsertMode READ AllowInsertMode WRITE SetAllowInsertMode)
+    Q_PROPERTY(bool DrawGridLines READ DrawGridLines WRITE SetDrawGridLines STORED true)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(bool ReadOnlyView READ ReadOnlyView WRITE SetReadOnlyView)
+    Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
+    Q_PROPERTY(bool GraySelectionIfNotFocused READ GraySelectionIfNotFocused WRITE SetGraySelectionIfNotFocused)
+    Q_PROPERTY(int GutterWidth READ GutterWidth WRITE SetGutterWidth)
+    Q_PROPERTY(QImage BookmarkBitmap READ BookmarkBitmap WRITE SetBookmarkBitmap STORED IsBookmarkBitmapStored)
+    Q_PROPERTY(QString Version READ Version WRITE SetVersion STORED true)
+    Q_PROPERTY(int MaxUndo READ MaxUndo WRITE SetMaxUndo)
+    Q_PROPERTY(bool InsertMode READ InsertMode WRITE SetInsertMode)
+    Q_PROPERTY(bool HexLowerCase READ HexLowerCase WRITE SetHexLowerCase)
+    Q_PROPERTY(bool DrawGutter3D READ DrawGutter3D WRITE SetDrawGutter3D)
+    Q_PROPERTY(bool ShowRuler READ ShowRuler WRITE SetShowRuler)
+    Q_PROPERTY(int BytesPerUnit READ BytesPerUnit WRITE SetBytesPerUnit)
+    Q_PROPERTY(int RulerBytesPerUnit READ RulerBytesPerUnit WRITE SetRulerBytesPerUnit)
+    Q_PROPERTY(bool ShowPositionIfNotFocused READ ShowPositionIfNotFocused WRITE SetShowPositionIfNotFocused)
+    Q_PROPERTY(bool UnicodeChars READ UnicodeChars WRITE SetUnicodeChars)
+    Q_PROPERTY(bool UnicodeBigEndian READ UnicodeBigEndian WRITE SetUnicodeBigEndian)
+    Q_PROPERTY(int BytesPerBlock READ BytesPerBlock WRITE SetBytesPerBlock)
+    Q_PROPERTY(bool SeparateBlocksInCharField READ SeparateBlocksInCharField WRITE SetSeparateBlocksInCharField)
+    Q_PROPERTY(bool FindProgress READ FindProgress WRITE SetFindProgress)
+    Q_PROPERTY(int RulerNumberBase READ RulerNumberBase WRITE SetRulerNumberBase)
+
+public:
+    using TCustomHexEditor::TCustomHexEditor;
+};

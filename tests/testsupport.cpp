@@ -1,0 +1,9 @@
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+
+QString TestTempDir()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
