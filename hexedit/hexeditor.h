@@ -239,7 +239,6 @@ protected:
     void TopLeftChanged() override;                       // hexeditor_mouse.cpp
     void Resize() override;                               // hexeditor_layout.cpp
     void KeyDown(Word &Key, TShiftState Shift) override;  // hexeditor_keys.cpp
-    void WMChar(char16_t ch) override;                    // hexeditor_input.cpp
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -1,0 +1,24 @@
+// The benchmark program's commands and the helpers they share.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct TBenchOptions {
+    QString File;
+    int Repeat = 5;
+    int Width = 1920;
+    int Height = 1080;
+};
+
+// Prints one figure as "<name> <value> <unit>".
+void PrintFigure(const char *name, double value, const char *unit);
+double Median(std::vector<double> values);
+double NowSeconds();
+
+int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
+int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
+int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
+int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
+int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp

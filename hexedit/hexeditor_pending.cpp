@@ -1,0 +1,121 @@
+// TEMPORARY link placeholders for operations whose files are being written.
+// Whoever implements an operation in its own file deletes its placeholder
+// here; this file must be gone before the work is submitted.
+#include "hexeditor.h"
+
+// ---- hexeditor_paint.cpp
+TColor TCustomHexEditor::InvertColor(TColor color) { return ColorToRGB(color) ^ 0xFFFFFF; }
+TColor TCustomHexEditor::GrayColor(TColor color) { return color; }
+void TCustomHexEditor::Paint() {}
+
+// ---- hexeditor_cursor.cpp
+int TCustomHexEditor::GetCursorPos() { return 0; }
+int TCustomHexEditor::Seek(int, int) { return -1; }
+int TCustomHexEditor::SelStart() { return 0; }
+void TCustomHexEditor::SetSelStart(int) {}
+int TCustomHexEditor::SelEnd() { return 0; }
+void TCustomHexEditor::SetSelEnd(int) {}
+int TCustomHexEditor::SelCount() const { return 0; }
+void TCustomHexEditor::ResetSelection(bool) {}
+void TCustomHexEditor::SelectionChanged() {}
+bool TCustomHexEditor::IsSelected(int) const { return false; }
+void TCustomHexEditor::SelectRange(int, int) {}
+void TCustomHexEditor::NormalizeRange(int &, int &) const {}
+void TCustomHexEditor::SetSelectionBounds(int, int, int) {}
+void TCustomHexEditor::AlignToUnit(int &) const {}
+void TCustomHexEditor::ClampToDataEnd(int &) const {}
+bool TCustomHexEditor::SelectCell(int, int) { return true; }
+bool TCustomHexEditor::CheckCellMove(int, int) { return true; }
+
+// ---- hexeditor_caret.cpp / hexeditor_mouse.cpp
+void TCustomHexEditor::SetHideSelection(bool) {}
+void TCustomHexEditor::SetGraySelectionIfNotFocused(bool) {}
+void TCustomHexEditor::PlaceCaret(int, int, int) {}
+void TCustomHexEditor::UpdateCaretPos() {}
+void TCustomHexEditor::UpdateCaretShape() {}
+bool TCustomHexEditor::CanFocus() const { return true; }
+void TCustomHexEditor::TopLeftChanged() {}
+void TCustomHexEditor::MouseDown(TMouseButton, TShiftState, int, int) {}
+void TCustomHexEditor::MouseMove(TShiftState, int, int) {}
+void TCustomHexEditor::MouseUp(TMouseButton, TShiftState, int, int) {}
+bool TCustomHexEditor::DoMouseWheelDown(TShiftState, QPoint) { return false; }
+bool TCustomHexEditor::DoMouseWheelUp(TShiftState, QPoint) { return false; }
+void TCustomHexEditor::WMSetFocus() {}
+void TCustomHexEditor::WMKillFocus() {}
+void TCustomHexEditor::WMTimer() {}
+void TCustomHexEditor::WMScroll() {}
+void TCustomHexEditor::AdjustMouseCoord(int &, int &, TGridCoord &) {}
+bool TCustomHexEditor::MouseOverSelection() { return false; }
+bool TCustomHexEditor::IsSelectedAt(int, int) { return false; }
+bool TCustomHexEditor::InFixedArea(int, int) const { return false; }
+
+// ---- hexeditor_keys.cpp
+void TCustomHexEditor::KeyDown(Word &, TShiftState) {}
+
+// ---- hexeditor_bookmarks.cpp
+void TCustomHexEditor::SetBookmark(Byte, int, bool) {}
+bool TCustomHexEditor::GotoBookmark(int) { return false; }
+void TCustomHexEditor::ShiftBookmarks(int, int) {}
+void TCustomHexEditor::BookmarkChanged() {}
+void TCustomHexEditor::SetBookmarkBitmap(const QImage &) {}
+void TCustomHexEditor::BookmarkBitmapChanged() {}
+
+// ---- hexeditor_layout.cpp
+void TCustomHexEditor::SetBytesPerRow(int) {}
+void TCustomHexEditor::SetBytesPerColumn(int) {}
+void TCustomHexEditor::SetBytesPerBlock(int) {}
+void TCustomHexEditor::SetSeparateBlocksInCharField(bool) {}
+void TCustomHexEditor::SetShowRuler(bool) {}
+void TCustomHexEditor::SetGutterWidth(int) {}
+void TCustomHexEditor::SetAutoBytesPerRow(bool) {}
+int TCustomHexEditor::GetPosAtCursor(int, int) const { return 0; }
+TGridCoord TCustomHexEditor::GetCursorAtPos(int, bool) const { return {2, 2}; }
+int TCustomHexEditor::GetOtherFieldCol(int) const { return 2; }
+bool TCustomHexEditor::CursorInCharField() { return false; }
+int TCustomHexEditor::CalcColCount() const { return 3 * FBytesPerRow + 3; }
+void TCustomHexEditor::AdjustGridSize() {}
+void TCustomHexEditor::AdjustMetrics() {}
+void TCustomHexEditor::UpdateGutterWidth() {}
+void TCustomHexEditor::CalcAutoBytesPerRow() {}
+int TCustomHexEditor::RowWidthFor(int) const { return 0; }
+void TCustomHexEditor::Resize() {}
+void TCustomHexEditor::FontChanged() {}
+int TCustomHexEditor::TrackPosAtCursor(int, int) { return 0; }
+int TCustomHexEditor::TrackOtherFieldCol(int) { return 2; }
+void TCustomHexEditor::SetColWidth(int, int) {}
+int TCustomHexEditor::CharColumnWidth(int) const { return 0; }
+int TCustomHexEditor::DigitColumnWidth(int, bool) const { return 0; }
+
+// ---- hexeditor_offsets.cpp
+void TCustomHexEditor::SetOffsetFormat(const QString &) {}
+void TCustomHexEditor::SetBytesPerUnit(int) {}
+void TCustomHexEditor::SetRulerBytesPerUnit(int) {}
+void TCustomHexEditor::SetRulerNumberBase(int) {}
+void TCustomHexEditor::SetHexLowerCase(bool) {}
+QString TCustomHexEditor::GetOffsetString(unsigned) { return {}; }
+QString TCustomHexEditor::GetAnyOffsetString(int) { return {}; }
+void TCustomHexEditor::UpdateRulerTexts() {}
+QString TCustomHexEditor::RulerCellText(int) const { return {}; }
+void ParseOffsetFormat(THexOffsetFormat &, const QString &, const TOffsetUnitSources &) {}
+
+// ---- hexeditor_data.cpp
+int TCustomHexEditor::DataSize() const { return 0; }
+Byte TCustomHexEditor::Data(int) const { return 0; }
+void TCustomHexEditor::SetData(int, Byte) {}
+void TCustomHexEditor::ReadBuffer(void *, int, int) const {}
+void TCustomHexEditor::WriteBuffer(const void *, int, int) {}
+Byte *TCustomHexEditor::GetFastPointer(int, int) { return nullptr; }
+void TCustomHexEditor::MoveData(int, int, int) {}
+bool TCustomHexEditor::HasChanged(int) const { return false; }
+void TCustomHexEditor::CreateEmptyFile(const QString &) {}
+void TCustomHexEditor::LoadFromFile(const QString &) {}
+void TCustomHexEditor::LoadFromStream(TStream &) {}
+void TCustomHexEditor::SaveToFile(const QString &, bool) {}
+void TCustomHexEditor::SaveToStream(TStream &) {}
+void TCustomHexEditor::Changed() {}
+void TCustomHexEditor::CheckOverwriteAllowed() {}
+bool TCustomHexEditor::ProbeFile(const QString &, bool &) { return false; }
+void TCustomHexEditor::CopyStream(TStream &, TStream &, std::int64_t, THexProgressKind) {}
+void TCustomHexEditor::ClearStorage(bool) {}
+void TCustomHexEditor::PushCursor() {}
+void TCustomHexEditor::PopCursor() {}
