@@ -60,44 +60,6 @@ void TCustomHexEditor::BookmarkChanged() {}
 void TCustomHexEditor::SetBookmarkBitmap(const QImage &) {}
 void TCustomHexEditor::BookmarkBitmapChanged() {}
 
-// ---- hexeditor_layout.cpp
-void TCustomHexEditor::SetBytesPerRow(int) {}
-void TCustomHexEditor::SetBytesPerColumn(int) {}
-void TCustomHexEditor::SetBytesPerBlock(int) {}
-void TCustomHexEditor::SetSeparateBlocksInCharField(bool) {}
-void TCustomHexEditor::SetShowRuler(bool) {}
-void TCustomHexEditor::SetGutterWidth(int) {}
-void TCustomHexEditor::SetAutoBytesPerRow(bool) {}
-int TCustomHexEditor::GetPosAtCursor(int, int) const { return 0; }
-TGridCoord TCustomHexEditor::GetCursorAtPos(int, bool) const { return {2, 2}; }
-int TCustomHexEditor::GetOtherFieldCol(int) const { return 2; }
-bool TCustomHexEditor::CursorInCharField() { return false; }
-int TCustomHexEditor::CalcColCount() const { return 3 * FBytesPerRow + 3; }
-void TCustomHexEditor::AdjustGridSize() {}
-void TCustomHexEditor::AdjustMetrics() {}
-void TCustomHexEditor::UpdateGutterWidth() {}
-void TCustomHexEditor::CalcAutoBytesPerRow() {}
-int TCustomHexEditor::RowWidthFor(int) const { return 0; }
-void TCustomHexEditor::Resize() {}
-void TCustomHexEditor::FontChanged() {}
-int TCustomHexEditor::TrackPosAtCursor(int, int) { return 0; }
-int TCustomHexEditor::TrackOtherFieldCol(int) { return 2; }
-void TCustomHexEditor::SetColWidth(int, int) {}
-int TCustomHexEditor::CharColumnWidth(int) const { return 0; }
-int TCustomHexEditor::DigitColumnWidth(int, bool) const { return 0; }
-
-// ---- hexeditor_offsets.cpp
-void TCustomHexEditor::SetOffsetFormat(const QString &) {}
-void TCustomHexEditor::SetBytesPerUnit(int) {}
-void TCustomHexEditor::SetRulerBytesPerUnit(int) {}
-void TCustomHexEditor::SetRulerNumberBase(int) {}
-void TCustomHexEditor::SetHexLowerCase(bool) {}
-QString TCustomHexEditor::GetOffsetString(unsigned) { return {}; }
-QString TCustomHexEditor::GetAnyOffsetString(int) { return {}; }
-void TCustomHexEditor::UpdateRulerTexts() {}
-QString TCustomHexEditor::RulerCellText(int) const { return {}; }
-void ParseOffsetFormat(THexOffsetFormat &, const QString &, const TOffsetUnitSources &) {}
-
 // ---- hexeditor_data.cpp
 int TCustomHexEditor::DataSize() const { return 0; }
 Byte TCustomHexEditor::Data(int) const { return 0; }
