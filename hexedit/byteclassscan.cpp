@@ -1,0 +1,337 @@
+// Byte-class scans: a portable table loop, and vector paths that classify 16
+// or 32 bytes at once for any 256-value set.
+//
+// The vector test splits each byte b into its low nibble lo and high nibble
+// hi. Two 16-entry tables indexed by lo hold, as the bits of one byte, which
+// of the high nibbles 0..7 (first table) and 8..15 (second table) form a
+// value of the set together with lo; a third table turns hi into the bit
+// 1 << (hi mod 8). The byte shuffle looks up 16 table entries at once and
+// yields 0 for an index whose top bit is set, so looking up the first table
+// with (b & 0x8F) and the second with (b & 0x8F) ^ 0x80 picks the right table
+// for every byte without a blend. A byte is in the set when its row has its
+// bit.
+#include "byteclassscan.h"
+
+#include <bit>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SORVANE_SCAN_X86 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+bool Contains(const TByteClassSet &set, unsigned value)
+{
+    return (set[value >> 3] >> (value & 7)) & 1;
+}
+
+// ----- Table loop: the reference and the portable path ------------------------------
+
+std::array<bool, 256> MembershipTable(const TByteClassSet &set)
+{
+    std::array<bool, 256> table{};
+    for (unsigned value = 0; value < 256; ++value)
+        table[value] = Contains(set, value);
+    return table;
+}
+
+std::ptrdiff_t TableFirst(const std::uint8_t *data, std::size_t from, std::size_t to,
+                          const TByteClassSet &set)
+{
+    const std::array<bool, 256> table = MembershipTable(set);
+    for (std::size_t i = from; i < to; ++i)
+        if (table[data[i]])
+            return std::ptrdiff_t(i);
+    return -1;
+}
+
+std::ptrdiff_t TableLast(const std::uint8_t *data, std::size_t from, std::size_t to,
+                         const TByteClassSet &set)
+{
+    const std::array<bool, 256> table = MembershipTable(set);
+    for (std::size_t i = to; i > from; --i)
+        if (table[data[i - 1]])
+            return std::ptrdiff_t(i - 1);
+    return -1;
+}
+
+#ifdef SORVANE_SCAN_X86
+
+// The three 16-byte lookup tables of the nibble test.
+struct TNibbleTables {
+    alignas(16) std::uint8_t Low[16];   // bit h: value h * 16 + lo is in the set, h 0..7
+    alignas(16) std::uint8_t High[16];  // bit h: value (h + 8) * 16 + lo is in the set
+    alignas(16) std::uint8_t Bit[16];   // 1 << (hi mod 8)
+};
+
+TNibbleTables MakeNibbleTables(const TByteClassSet &set)
+{
+    TNibbleTables tables{};
+    for (unsigned lo = 0; lo < 16; ++lo) {
+        for (unsigned h = 0; h < 8; ++h) {
+            tables.Low[lo] |= std::uint8_t(Contains(set, h * 16 + lo) << h);
+            tables.High[lo] |= std::uint8_t(Contains(set, (h + 8) * 16 + lo) << h);
+        }
+        tables.Bit[lo] = std::uint8_t(1u << (lo & 7));
+    }
+    return tables;
+}
+
+// Position of the lowest / highest set bit of a non-zero mask.
+inline unsigned LowestBit(std::uint32_t mask) { return unsigned(std::countr_zero(mask)); }
+inline unsigned HighestBit(std::uint32_t mask) { return 31u - unsigned(std::countl_zero(mask)); }
+
+// ----- SSSE3: 16 bytes at a time -------------------------------------------------------
+
+struct TSsse3Tables {
+    __m128i Low, High, Bit;
+};
+
+__attribute__((target("ssse3"))) inline TSsse3Tables LoadSsse3(const TNibbleTables &t)
+{
+    return {_mm_load_si128(reinterpret_cast<const __m128i *>(t.Low)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(t.High)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(t.Bit))};
+}
+
+// Bit i of the result: byte i of the 16 at p is in the set.
+__attribute__((target("ssse3"))) inline std::uint32_t Classify16(const TSsse3Tables &t,
+                                                                 const std::uint8_t *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i index = _mm_and_si128(v, _mm_set1_epi8(char(0x8F)));
+    const __m128i row = _mm_or_si128(
+        _mm_shuffle_epi8(t.Low, index),
+        _mm_shuffle_epi8(t.High, _mm_xor_si128(index, _mm_set1_epi8(char(0x80)))));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+    const __m128i bit = _mm_shuffle_epi8(t.Bit, hi);
+    const __m128i hit = _mm_cmpeq_epi8(_mm_and_si128(row, bit), bit);
+    return std::uint32_t(_mm_movemask_epi8(hit));
+}
+
+__attribute__((target("ssse3"))) std::ptrdiff_t Ssse3First(const std::uint8_t *data,
+                                                           std::size_t from, std::size_t to,
+                                                           const TByteClassSet &set)
+{
+    if (to - from < 16)
+        return TableFirst(data, from, to, set);
+    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    std::size_t p = from;
+    for (; to - p >= 32; p += 32) {
+        const std::uint32_t mask = Classify16(t, data + p) | Classify16(t, data + p + 16) << 16;
+        if (mask)
+            return std::ptrdiff_t(p + LowestBit(mask));
+    }
+    for (; to - p >= 16; p += 16)
+        if (const std::uint32_t mask = Classify16(t, data + p))
+            return std::ptrdiff_t(p + LowestBit(mask));
+    // The last block overlaps bytes already found unmarked, so its lowest
+    // hit lies at p or beyond.
+    if (p < to)
+        if (const std::uint32_t mask = Classify16(t, data + to - 16))
+            return std::ptrdiff_t(to - 16 + LowestBit(mask));
+    return -1;
+}
+
+__attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *data,
+                                                          std::size_t from, std::size_t to,
+                                                          const TByteClassSet &set)
+{
+    if (to - from < 16)
+        return TableLast(data, from, to, set);
+    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    std::size_t q = to;
+    for (; q - from >= 32; q -= 32) {
+        const std::uint32_t mask = Classify16(t, data + q - 32) | Classify16(t, data + q - 16) << 16;
+        if (mask)
+            return std::ptrdiff_t(q - 32 + HighestBit(mask));
+    }
+    for (; q - from >= 16; q -= 16)
+        if (const std::uint32_t mask = Classify16(t, data + q - 16))
+            return std::ptrdiff_t(q - 16 + HighestBit(mask));
+    // The first block overlaps bytes already found unmarked, so its highest
+    // hit lies below q.
+    if (q > from)
+        if (const std::uint32_t mask = Classify16(t, data + from))
+            return std::ptrdiff_t(from + HighestBit(mask));
+    return -1;
+}
+
+// ----- AVX2: 32 bytes at a time --------------------------------------------------------
+
+struct TAvx2Tables {
+    __m256i Low, High, Bit;
+};
+
+// The byte shuffle works within each 16-byte lane, so each table fills both.
+__attribute__((target("avx2"))) inline TAvx2Tables LoadAvx2(const TNibbleTables &t)
+{
+    return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(t.Low))),
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(t.High))),
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(t.Bit)))};
+}
+
+// Byte i of the result is 0xFF when byte i of the 32 at p is in the set.
+__attribute__((target("avx2"))) inline __m256i Classify32(const TAvx2Tables &t,
+                                                          const std::uint8_t *p)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i index = _mm256_and_si256(v, _mm256_set1_epi8(char(0x8F)));
+    const __m256i row = _mm256_or_si256(
+        _mm256_shuffle_epi8(t.Low, index),
+        _mm256_shuffle_epi8(t.High, _mm256_xor_si256(index, _mm256_set1_epi8(char(0x80)))));
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+    const __m256i bit = _mm256_shuffle_epi8(t.Bit, hi);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t Mask32(__m256i hits)
+{
+    return std::uint32_t(_mm256_movemask_epi8(hits));
+}
+
+__attribute__((target("avx2"))) std::ptrdiff_t Avx2First(const std::uint8_t *data,
+                                                         std::size_t from, std::size_t to,
+                                                         const TByteClassSet &set)
+{
+    if (to - from < 32)
+        return Ssse3First(data, from, to, set);
+    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    std::size_t p = from;
+    for (; to - p >= 64; p += 64) {
+        const __m256i a = Classify32(t, data + p);
+        const __m256i b = Classify32(t, data + p + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) {
+            if (const std::uint32_t mask = Mask32(a))
+                return std::ptrdiff_t(p + LowestBit(mask));
+            return std::ptrdiff_t(p + 32 + LowestBit(Mask32(b)));
+        }
+    }
+    if (to - p >= 32) {
+        if (const std::uint32_t mask = Mask32(Classify32(t, data + p)))
+            return std::ptrdiff_t(p + LowestBit(mask));
+        p += 32;
+    }
+    // The last block overlaps bytes already found unmarked, so its lowest
+    // hit lies at p or beyond.
+    if (p < to)
+        if (const std::uint32_t mask = Mask32(Classify32(t, data + to - 32)))
+            return std::ptrdiff_t(to - 32 + LowestBit(mask));
+    return -1;
+}
+
+__attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data,
+                                                        std::size_t from, std::size_t to,
+                                                        const TByteClassSet &set)
+{
+    if (to - from < 32)
+        return Ssse3Last(data, from, to, set);
+    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    std::size_t q = to;
+    for (; q - from >= 64; q -= 64) {
+        const __m256i a = Classify32(t, data + q - 64);
+        const __m256i b = Classify32(t, data + q - 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) {
+            if (const std::uint32_t mask = Mask32(b))
+                return std::ptrdiff_t(q - 32 + HighestBit(mask));
+            return std::ptrdiff_t(q - 64 + HighestBit(Mask32(a)));
+        }
+    }
+    if (q - from >= 32) {
+        if (const std::uint32_t mask = Mask32(Classify32(t, data + q - 32)))
+            return std::ptrdiff_t(q - 32 + HighestBit(mask));
+        q -= 32;
+    }
+    // The first block overlaps bytes already found unmarked, so its highest
+    // hit lies below q.
+    if (q > from)
+        if (const std::uint32_t mask = Mask32(Classify32(t, data + from)))
+            return std::ptrdiff_t(from + HighestBit(mask));
+    return -1;
+}
+
+#endif  // SORVANE_SCAN_X86
+
+TByteScanPath UsablePath(TByteScanPath path)
+{
+    return ByteScanPathAvailable(path) ? path : TByteScanPath::Table;
+}
+
+}  // namespace
+
+bool ByteScanPathAvailable(TByteScanPath path)
+{
+    switch (path) {
+    case TByteScanPath::Table:
+        return true;
+#ifdef SORVANE_SCAN_X86
+    case TByteScanPath::Ssse3:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3");
+    case TByteScanPath::Avx2:
+        // Implies SSSE3, which the AVX2 path uses for short ranges.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3");
+#else
+    case TByteScanPath::Ssse3:
+    case TByteScanPath::Avx2:
+        return false;
+#endif
+    }
+    return false;
+}
+
+TByteScanPath BestByteScanPath()
+{
+    static const TByteScanPath best = ByteScanPathAvailable(TByteScanPath::Avx2)
+                                          ? TByteScanPath::Avx2
+                                          : UsablePath(TByteScanPath::Ssse3);
+    return best;
+}
+
+std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                                    std::size_t to, const TByteClassSet &set)
+{
+    if (from >= to)
+        return -1;
+    switch (UsablePath(path)) {
+#ifdef SORVANE_SCAN_X86
+    case TByteScanPath::Avx2:
+        return Avx2First(data, from, to, set);
+    case TByteScanPath::Ssse3:
+        return Ssse3First(data, from, to, set);
+#endif
+    default:
+        return TableFirst(data, from, to, set);
+    }
+}
+
+std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                                   std::size_t to, const TByteClassSet &set)
+{
+    if (from >= to)
+        return -1;
+    switch (UsablePath(path)) {
+#ifdef SORVANE_SCAN_X86
+    case TByteScanPath::Avx2:
+        return Avx2Last(data, from, to, set);
+    case TByteScanPath::Ssse3:
+        return Ssse3Last(data, from, to, set);
+#endif
+    default:
+        return TableLast(data, from, to, set);
+    }
+}
+
+std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                    const TByteClassSet &set)
+{
+    return FindFirstInByteClass(BestByteScanPath(), data, from, to, set);
+}
+
+std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                   const TByteClassSet &set)
+{
+    return FindLastInByteClass(BestByteScanPath(), data, from, to, set);
+}

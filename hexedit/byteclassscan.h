@@ -1,0 +1,37 @@
+// Finding the first or last byte of a buffer whose value lies in a set of
+// byte values, at memory speed.
+//
+// A set holds the 256 byte values as 32 bytes: value n is bit (n mod 8) of
+// byte (n div 8). The scans look at the positions from..to-1 of data and
+// return the position found, or -1 when no byte in that range is in the set.
+// An empty or reversed range (from >= to) finds nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+using TByteClassSet = std::array<std::uint8_t, 32>;
+
+// The ways of scanning: a 256-entry table loop that works everywhere, and
+// 16- and 32-byte vector tests on x86 processors that have SSSE3 or AVX2.
+enum class TByteScanPath { Table, Ssse3, Avx2 };
+
+// Whether this build and this processor can run the given path.
+bool ByteScanPathAvailable(TByteScanPath path);
+// The fastest path available, chosen once per run.
+TByteScanPath BestByteScanPath();
+
+// First position in [from, to) whose byte is in set; -1 if there is none.
+std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                    const TByteClassSet &set);
+// Last position in [from, to) whose byte is in set; -1 if there is none.
+std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                   const TByteClassSet &set);
+
+// The same scans on a chosen path; a path that is not available falls back
+// to the table loop.
+std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                                    std::size_t to, const TByteClassSet &set);
+std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                                   std::size_t to, const TByteClassSet &set);
