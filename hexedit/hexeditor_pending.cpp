@@ -60,24 +60,3 @@ void TCustomHexEditor::BookmarkChanged() {}
 void TCustomHexEditor::SetBookmarkBitmap(const QImage &) {}
 void TCustomHexEditor::BookmarkBitmapChanged() {}
 
-// ---- hexeditor_data.cpp
-int TCustomHexEditor::DataSize() const { return 0; }
-Byte TCustomHexEditor::Data(int) const { return 0; }
-void TCustomHexEditor::SetData(int, Byte) {}
-void TCustomHexEditor::ReadBuffer(void *, int, int) const {}
-void TCustomHexEditor::WriteBuffer(const void *, int, int) {}
-Byte *TCustomHexEditor::GetFastPointer(int, int) { return nullptr; }
-void TCustomHexEditor::MoveData(int, int, int) {}
-bool TCustomHexEditor::HasChanged(int) const { return false; }
-void TCustomHexEditor::CreateEmptyFile(const QString &) {}
-void TCustomHexEditor::LoadFromFile(const QString &) {}
-void TCustomHexEditor::LoadFromStream(TStream &) {}
-void TCustomHexEditor::SaveToFile(const QString &, bool) {}
-void TCustomHexEditor::SaveToStream(TStream &) {}
-void TCustomHexEditor::Changed() {}
-void TCustomHexEditor::CheckOverwriteAllowed() {}
-bool TCustomHexEditor::ProbeFile(const QString &, bool &) { return false; }
-void TCustomHexEditor::CopyStream(TStream &, TStream &, std::int64_t, THexProgressKind) {}
-void TCustomHexEditor::ClearStorage(bool) {}
-void TCustomHexEditor::PushCursor() {}
-void TCustomHexEditor::PopCursor() {}

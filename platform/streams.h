@@ -1,14 +1,22 @@
-// Byte streams: the base with position and size, a file stream, and the
-// checked block reads and writes that raise on a short transfer.
+// Byte streams: the base with position and size, a file stream for reading,
+// a file stream that replaces its target only when every byte is on disk,
+// and the checked block reads and writes that raise on a short transfer.
 #pragma once
 
 #include "sysutils.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
 // A stream could not read or write the bytes asked for.
 class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A block of memory could not be had.
+class EOutOfMemory : public Exception {
 public:
     using Exception::Exception;
 };
@@ -30,4 +38,70 @@ public:
 
 protected:
     std::int64_t FPosition = 0;
+};
+
+// What kind of file system object a file stream has open.
+enum TFileKind { fkRegular, fkDirectory, fkOther };
+
+// A file opened for reading. The open never blocks, so that a FIFO or a
+// device cannot hang the program. The size is taken when the file is
+// opened: a file that grows meanwhile is read up to that size, and one that
+// shrinks makes Read raise instead of returning bytes it no longer has.
+class TFileStream : public TStream {
+public:
+    // Raises EFOpenError when the file cannot be opened.
+    explicit TFileStream(const QString &fileName);
+    ~TFileStream() override;
+    TFileStream(const TFileStream &) = delete;
+    TFileStream &operator=(const TFileStream &) = delete;
+
+    std::int64_t Read(void *buffer, std::int64_t count) override;
+    // Read-only: raises EStreamError.
+    std::int64_t Write(const void *buffer, std::int64_t count) override;
+    std::int64_t Size() const override { return FSize; }
+    void SetSize(std::int64_t size) override;
+    TFileKind Kind() const { return FKind; }
+
+private:
+    QString FFileName;
+    int FHandle = -1;
+    std::int64_t FSize = 0;
+    TFileKind FKind = fkOther;
+};
+
+// A new file written in place of a target, safely: the bytes go to a
+// temporary file in the target's folder, and Commit flushes it to disk and
+// renames it over the target. Until then the target is untouched; a stream
+// destroyed without Commit removes its temporary file. A replaced file keeps
+// its permission bits (and its owner where allowed); a target that is a
+// symbolic link is resolved, so the link's final target is replaced.
+class TSaveFileStream : public TStream {
+public:
+    // Raises EFOpenError "Cannot create file "%s". %s" when the temporary
+    // file cannot be created or the target is not a regular file.
+    explicit TSaveFileStream(const QString &fileName);
+    ~TSaveFileStream() override;
+    TSaveFileStream(const TSaveFileStream &) = delete;
+    TSaveFileStream &operator=(const TSaveFileStream &) = delete;
+
+    std::int64_t Read(void *buffer, std::int64_t count) override;
+    // Raises EStreamError when the system refuses the bytes (a full disk).
+    std::int64_t Write(const void *buffer, std::int64_t count) override;
+    std::int64_t Size() const override { return FSize; }
+    void SetSize(std::int64_t size) override;
+    // Flushes the bytes to disk and puts the file in the target's place;
+    // raises EStreamError (the target then stays as it was).
+    void Commit();
+    // The path of the temporary file while it exists (empty afterwards).
+    QByteArray TempPath() const { return FTempPath; }
+
+private:
+    [[noreturn]] void RaiseWriteError(int error) const;
+    void Discard();
+
+    QString FFileName;
+    QByteArray FTargetPath;
+    QByteArray FTempPath;
+    int FHandle = -1;
+    std::int64_t FSize = 0;
 };

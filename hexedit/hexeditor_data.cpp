@@ -1,0 +1,353 @@
+// The data store behind the control: byte access, the empty document,
+// loading and saving with progress reports, and the change notification.
+#include "hexeditor.h"
+
+#include "hexmemorystream.h"
+#include "hexundostorage.h"
+#include "streams.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Loading and saving copy in blocks of this size; it also sets the rhythm of
+// the progress reports.
+constexpr std::int64_t kCopyBlock = 61440;
+
+// Runs a cleanup when the scope ends, also when an exception passes.
+template <typename F>
+class TFinally {
+public:
+    explicit TFinally(F cleanup) : FCleanup(std::move(cleanup)) {}
+    ~TFinally() { FCleanup(); }
+    TFinally(const TFinally &) = delete;
+    TFinally &operator=(const TFinally &) = delete;
+
+private:
+    F FCleanup;
+};
+
+// (count - remaining) / count * 100, rounded to the nearest integer with
+// halves going to the even neighbour.
+Byte ProgressPercent(std::int64_t count, std::int64_t remaining)
+{
+    const double exact = double(count - remaining) / double(count) * 100.0;
+    double whole = std::floor(exact);
+    const double fraction = exact - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    return Byte(whole);
+}
+
+// Whether the block that starts with `remaining` bytes left is announced.
+bool ProgressDue(std::int64_t count, std::int64_t remaining, Byte lastPercent)
+{
+    return remaining <= kCopyBlock || ProgressPercent(count, remaining) != lastPercent;
+}
+
+QString CannotOpenMessage(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot open %1.\r\n(%2.)").arg(fileName, reason);
+}
+
+// Why an opened file cannot become a document; empty when it can.
+QString LoadRefusal(const TFileStream &file)
+{
+    if (file.Kind() == fkDirectory)
+        return SysErrorMessage(EISDIR);
+    if (file.Kind() != fkRegular)
+        return QStringLiteral("Not a regular file");
+    if (file.Size() > THexMemoryStream::MaxSize)
+        return QStringLiteral("File too large");
+    return {};
+}
+
+// Moves count bytes from source to dest at their positions. When one side is
+// the data store, the other side reads from or writes to its memory
+// directly; otherwise the bytes pass through one block-sized buffer.
+void TransferBytes(TStream &source, TStream &dest, std::int64_t count, THexMemoryStream &store,
+                   std::vector<Byte> &buffer)
+{
+    if (&dest == &store) {
+        const std::int64_t at = store.Position();
+        if (at + count > store.Size())
+            store.SetSize(at + count);
+        source.ReadBuffer(store.Memory() + at, count);
+        store.SetPosition(at + count);
+    } else if (&source == &store) {
+        const std::int64_t at = store.Position();
+        if (at < 0 || at + count > store.Size())
+            throw EStreamError(QStringLiteral("Stream read error"));
+        dest.WriteBuffer(store.Memory() + at, count);
+        store.SetPosition(at + count);
+    } else {
+        buffer.resize(std::size_t(kCopyBlock));
+        for (std::int64_t left = count; left > 0;) {
+            const std::int64_t block = std::min(left, kCopyBlock);
+            source.ReadBuffer(buffer.data(), block);
+            dest.WriteBuffer(buffer.data(), block);
+            left -= block;
+        }
+    }
+}
+
+} // namespace
+
+// ---- byte access -----------------------------------------------------------------
+
+int TCustomHexEditor::DataSize() const
+{
+    return int(FDataStorage->Size());
+}
+
+Byte TCustomHexEditor::Data(int index) const
+{
+    return *FDataStorage->PointerAt(index, 1);
+}
+
+void TCustomHexEditor::SetData(int index, Byte value)
+{
+    *FDataStorage->PointerAt(index, 1) = value;
+    Changed();
+}
+
+void TCustomHexEditor::ReadBuffer(void *buffer, int index, int count) const
+{
+    const Byte *source = FDataStorage->PointerAt(index, count);
+    if (count > 0)
+        std::memcpy(buffer, source, std::size_t(count));
+}
+
+void TCustomHexEditor::WriteBuffer(const void *buffer, int index, int count)
+{
+    Byte *target = FDataStorage->PointerAt(index, count);
+    if (count > 0)
+        std::memcpy(target, buffer, std::size_t(count));
+    Changed();
+}
+
+Byte *TCustomHexEditor::GetFastPointer(int index, int count)
+{
+    return FDataStorage->PointerAt(index, count);
+}
+
+void TCustomHexEditor::MoveData(int toPos, int fromPos, int count)
+{
+    FDataStorage->MoveData(toPos, fromPos, count);
+}
+
+bool TCustomHexEditor::HasChanged(int pos) const
+{
+    return !InsertMode() && FModifiedBytes.Bit(pos);
+}
+
+void TCustomHexEditor::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+    SelectionChanged();
+}
+
+void TCustomHexEditor::ClearStorage(bool undo)
+{
+    if (undo)
+        FUndoStorage->SetSize(0);
+    else
+        FDataStorage->SetSize(0);
+}
+
+// ---- the empty document ----------------------------------------------------------
+
+void TCustomHexEditor::CreateEmptyFile(const QString &name)
+{
+    ClearStorage(false);
+    FFileName = name.isEmpty() ? QStringLiteral("Untitled") : name;
+    ResetUndo();
+    ResetSelection(false);
+    FModifiedBytes.Clear();
+    AdjustGridSize();
+    FModified = false;
+    FReadOnlyFile = true;
+    MoveColRow(2, 2, true, true);
+    Changed();
+}
+
+// ---- copying with progress -------------------------------------------------------
+
+void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind)
+{
+    if (count == -1)
+        count = source.Size() - source.Position();
+    const QString name = FProgressFileName.isEmpty() ? FFileName : FProgressFileName;
+    std::vector<Byte> buffer;
+    Byte lastPercent = 255;
+    std::int64_t remaining = count;
+    while (remaining > 0) {
+        // Announce this block when it is due ...
+        if (ProgressDue(count, remaining, lastPercent)) {
+            lastPercent = remaining <= kCopyBlock ? 100 : ProgressPercent(count, remaining);
+            bool cancel = false;
+            if (OnProgress)
+                OnProgress(this, kind, name, lastPercent, cancel);
+            if (cancel)
+                throw EHexEditor(QStringLiteral("Operation cancelled"));
+        }
+        // ... then copy it together with the following blocks that are not
+        // announced, in one transfer: the reports stay exactly per block,
+        // while the copying makes few large system calls.
+        std::int64_t run = std::min(remaining, kCopyBlock);
+        while (remaining - run > 0 && !ProgressDue(count, remaining - run, lastPercent))
+            run += std::min(remaining - run, kCopyBlock);
+        TransferBytes(source, dest, run, *FDataStorage, buffer);
+        remaining -= run;
+    }
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+void TCustomHexEditor::LoadFromStream(TStream &stream)
+{
+    try {
+        ClearStorage(false);
+        AdjustGridSize();
+        PushCursor();
+        TFinally popCursor([this] { PopCursor(); });
+
+        std::exception_ptr copyFailure;
+        try {
+            stream.SetPosition(0);
+            FDataStorage->SetSize(stream.Size());
+            FDataStorage->SetPosition(0);
+            CopyStream(stream, *FDataStorage, -1, pkLoad);
+            FDataStorage->SetPosition(0);
+        } catch (...) {
+            copyFailure = std::current_exception();
+        }
+
+        // Whether or not the copy succeeded, the control shows the new state.
+        if (FUndoStorage->SuspendCount() < 1)
+            ResetUndo();
+        FModifiedBytes.Clear();
+        AdjustGridSize();
+        FModified = false;
+        FSelecting = false;
+        MoveColRow(2, 2, true, true);
+        Changed();
+
+        if (copyFailure)
+            std::rethrow_exception(copyFailure);
+    } catch (...) {
+        ClearStorage(false);
+        ClearStorage(true);
+        throw;
+    }
+}
+
+bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
+{
+    readOnly = true;
+    const QByteArray path = QFile::encodeName(fileName);
+    if (path.contains('\0')) {
+        errno = ENOENT;
+        return false;
+    }
+    // Linux has no share-deny modes: another program holding the file open
+    // neither keeps it from being opened nor makes it read-only here. The
+    // opens do not block, so that a FIFO or a device cannot hang the probe.
+    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int handle = ::open(path.constData(), O_RDONLY | flags);
+    if (handle < 0)
+        return false;
+    struct stat st {};
+    const bool regular = fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(handle);
+    // Only a regular file is probed for writing; the others never load.
+    if (regular) {
+        handle = ::open(path.constData(), O_RDWR | flags);
+        if (handle >= 0) {
+            ::close(handle);
+            readOnly = false;
+        }
+    }
+    return true;
+}
+
+void TCustomHexEditor::LoadFromFile(const QString &fileName)
+{
+    if (!ProbeFile(fileName, FReadOnlyFile)) {
+        const int error = errno;
+        throw EFOpenError(CannotOpenMessage(fileName, SysErrorMessage(error)));
+    }
+    TFileStream file(fileName);
+    // Refused before anything is allocated or the old document is dropped.
+    const QString refusal = LoadRefusal(file);
+    if (!refusal.isEmpty())
+        throw EFOpenError(CannotOpenMessage(fileName, refusal));
+
+    FProgressFileName = fileName;
+    TFinally clearName([this] { FProgressFileName.clear(); });
+    LoadFromStream(file);
+    FFileName = fileName;
+}
+
+// ---- saving ----------------------------------------------------------------------
+
+void TCustomHexEditor::SaveToStream(TStream &stream)
+{
+    PushCursor();
+    TFinally finish([this] {
+        Invalidate();
+        PopCursor();
+    });
+    FDataStorage->SetPosition(0);
+    CopyStream(*FDataStorage, stream, -1, pkSave);
+}
+
+void TCustomHexEditor::CheckOverwriteAllowed()
+{
+    if (FReadOnlyFile)
+        throw EFOpenError(QStringLiteral("Cannot save readonly file %1.").arg(FFileName));
+}
+
+void TCustomHexEditor::SaveToFile(const QString &fileName, bool unmodify)
+{
+    if (fileName == FFileName)
+        CheckOverwriteAllowed();
+    // The target is replaced only by Commit, once every byte is on disk; a
+    // failed or cancelled save leaves it as it was and no temporary file.
+    TSaveFileStream file(fileName);
+    FProgressFileName = fileName;
+    TFinally clearName([this] { FProgressFileName.clear(); });
+    SaveToStream(file);
+    file.Commit();
+    if (unmodify) {
+        FModifiedBytes.Clear();
+        FModified = false;
+        FReadOnlyFile = false;
+        FFileName = fileName;
+        ResetUndo();
+    }
+}
+
+// ---- the wait cursor -------------------------------------------------------------
+
+void TCustomHexEditor::PushCursor()
+{
+    FCursorStack.push_back(CursorShape());
+    SetCursorShape(Qt::WaitCursor);
+}
+
+void TCustomHexEditor::PopCursor()
+{
+    if (FCursorStack.empty())
+        return;
+    SetCursorShape(FCursorStack.back());
+    FCursorStack.pop_back();
+}

@@ -1,0 +1,283 @@
+#include "streams.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The largest transfer handed to one system call.
+constexpr std::int64_t kMaxTransfer = std::int64_t(1) << 30;
+
+QString CannotOpenFile(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
+}
+
+QString CannotCreateFile(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+// The path in the system's encoding; empty when it cannot name a file (an
+// embedded NUL would silently name another one).
+QByteArray NativePath(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    return path.contains('\0') ? QByteArray() : path;
+}
+
+TFileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return fkRegular;
+    return S_ISDIR(mode) ? fkDirectory : fkOther;
+}
+
+QByteArray DirectoryOf(const QByteArray &path)
+{
+    const qsizetype cut = path.lastIndexOf('/');
+    if (cut < 0)
+        return QByteArrayLiteral(".");
+    return cut == 0 ? QByteArrayLiteral("/") : path.left(cut);
+}
+
+// Follows symbolic links until the path names no link (or nothing yet).
+// Returns false with errno set when a link cannot be read or they loop.
+bool ResolveLinks(QByteArray &path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (length < 0)
+            return false;
+        target.truncate(length);
+        path = target.startsWith('/') ? target : DirectoryOf(path) + '/' + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The permission bits a newly created file gets: 0666 less the umask.
+mode_t NewFileMode()
+{
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
+void SyncDirectory(const QByteArray &directory)
+{
+    const int handle = open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        fsync(handle); // best effort: the data itself is already on disk
+        close(handle);
+    }
+}
+
+} // namespace
+
+// ---- TStream -------------------------------------------------------------------
+
+void TStream::ReadBuffer(void *buffer, std::int64_t count)
+{
+    if (count < 0 || (count > 0 && Read(buffer, count) != count))
+        throw EStreamError(QStringLiteral("Stream read error"));
+}
+
+void TStream::WriteBuffer(const void *buffer, std::int64_t count)
+{
+    if (count < 0 || (count > 0 && Write(buffer, count) != count))
+        throw EStreamError(QStringLiteral("Stream write error"));
+}
+
+// ---- TFileStream ---------------------------------------------------------------
+
+TFileStream::TFileStream(const QString &fileName) : FFileName(fileName)
+{
+    const QByteArray path = NativePath(fileName);
+    FHandle = path.isEmpty() ? -1 : open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (FHandle < 0)
+        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(path.isEmpty() ? ENOENT : errno)));
+    struct stat st {};
+    if (fstat(FHandle, &st) != 0) {
+        const int error = errno;
+        close(FHandle);
+        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(error)));
+    }
+    FKind = KindOf(st.st_mode);
+    FSize = FKind == fkRegular ? std::int64_t(st.st_size) : 0;
+}
+
+TFileStream::~TFileStream()
+{
+    close(FHandle);
+}
+
+std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
+{
+    count = std::min(count, FSize - FPosition);
+    if (count <= 0 || FPosition < 0)
+        return 0;
+    auto *target = static_cast<char *>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(FHandle, target + done, std::size_t(std::min(count - done, kMaxTransfer)),
+                                  off_t(FPosition + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EStreamError(QStringLiteral("Cannot read file \"%1\". %2").arg(FFileName, SysErrorMessage(errno)));
+        if (got == 0)
+            throw EStreamError(QStringLiteral("Cannot read file \"%1\". It became shorter while it was read")
+                                   .arg(FFileName));
+        done += got;
+    }
+    FPosition += done;
+    return done;
+}
+
+std::int64_t TFileStream::Write(const void *, std::int64_t)
+{
+    throw EStreamError(QStringLiteral("Stream write error"));
+}
+
+void TFileStream::SetSize(std::int64_t)
+{
+    throw EStreamError(QStringLiteral("Stream write error"));
+}
+
+// ---- TSaveFileStream -----------------------------------------------------------
+
+TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
+{
+    FTargetPath = NativePath(fileName);
+    if (FTargetPath.isEmpty())
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(ENOENT)));
+    if (!ResolveLinks(FTargetPath))
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
+
+    struct stat target {};
+    const bool exists = stat(FTargetPath.constData(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode))
+        throw EFOpenError(CannotCreateFile(
+            fileName, S_ISDIR(target.st_mode) ? SysErrorMessage(EISDIR) : QStringLiteral("Not a regular file")));
+
+    const qsizetype cut = FTargetPath.lastIndexOf('/');
+    QByteArray pattern = FTargetPath.left(cut + 1) + '.' + FTargetPath.mid(cut + 1) + ".XXXXXX";
+    FHandle = mkostemp(pattern.data(), O_CLOEXEC);
+    if (FHandle < 0)
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
+    FTempPath = pattern;
+
+    if (exists) {
+        // Keep owner and group where we may (only a privileged user can give
+        // a file away); the permission bits follow the owner.
+        if (fchown(FHandle, target.st_uid, target.st_gid) != 0) {
+            // Not allowed: the file becomes ours, as any newly saved file.
+        }
+        fchmod(FHandle, target.st_mode & 07777);
+    } else {
+        fchmod(FHandle, NewFileMode());
+    }
+}
+
+TSaveFileStream::~TSaveFileStream()
+{
+    Discard();
+}
+
+void TSaveFileStream::Discard()
+{
+    if (FHandle >= 0)
+        close(FHandle);
+    FHandle = -1;
+    if (!FTempPath.isEmpty())
+        unlink(FTempPath.constData());
+    FTempPath.clear();
+}
+
+void TSaveFileStream::RaiseWriteError(int error) const
+{
+    throw EStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, SysErrorMessage(error)));
+}
+
+std::int64_t TSaveFileStream::Read(void *buffer, std::int64_t count)
+{
+    count = std::min(count, FSize - FPosition);
+    if (count <= 0 || FPosition < 0 || FHandle < 0)
+        return 0;
+    const ssize_t got = pread(FHandle, buffer, std::size_t(std::min(count, kMaxTransfer)), off_t(FPosition));
+    if (got <= 0)
+        return 0;
+    FPosition += got;
+    return got;
+}
+
+std::int64_t TSaveFileStream::Write(const void *buffer, std::int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    if (FHandle < 0 || FPosition < 0)
+        RaiseWriteError(EBADF);
+    const auto *source = static_cast<const char *>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t put = pwrite(FHandle, source + done, std::size_t(std::min(count - done, kMaxTransfer)),
+                                   off_t(FPosition + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            RaiseWriteError(errno);
+        if (put == 0)
+            RaiseWriteError(ENOSPC);
+        done += put;
+    }
+    FPosition += done;
+    FSize = std::max(FSize, FPosition);
+    return done;
+}
+
+void TSaveFileStream::SetSize(std::int64_t size)
+{
+    if (FHandle < 0 || size < 0 || ftruncate(FHandle, off_t(size)) != 0)
+        RaiseWriteError(FHandle < 0 ? EBADF : size < 0 ? EINVAL : errno);
+    FSize = size;
+}
+
+void TSaveFileStream::Commit()
+{
+    if (FHandle < 0)
+        RaiseWriteError(EBADF);
+    if (fsync(FHandle) != 0)
+        RaiseWriteError(errno);
+    const int handle = FHandle;
+    FHandle = -1;
+    if (close(handle) != 0)
+        RaiseWriteError(errno);
+    if (rename(FTempPath.constData(), FTargetPath.constData()) != 0)
+        RaiseWriteError(errno);
+    FTempPath.clear();
+    SyncDirectory(DirectoryOf(FTargetPath));
+}
