@@ -9,14 +9,16 @@
 
 #include "canvas.h"
 #include "colors.h"
+#include "gridaxis.h"
 #include "types.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QImage>
-#include <map>
-#include <memory>
-#include <vector>
+#include <cstdint>
+
+class QMouseEvent;
+class QPainter;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle };
@@ -55,22 +57,26 @@ public:
     ~TCustomGrid() override;
 
     // --- Grid size and cell sizes -------------------------------------------------
-    int ColCount() const { return int(FColWidths.size()); }
+    // Changing a count keeps the existing cells; new ones take the default
+    // size. The current cell and the view stay inside the new count.
+    int ColCount() const { return FCols.Count(); }
     void SetColCount(int value);
-    int RowCount() const { return FRowCount; }
+    int RowCount() const { return FRows.Count(); }
     void SetRowCount(int value);
-    int FixedCols() const { return FFixedCols; }
+    // Fixed counts are limited to 0 .. the cell count.
+    int FixedCols() const { return FCols.FixedCount(); }
     void SetFixedCols(int value);
-    int FixedRows() const { return FFixedRows; }
+    int FixedRows() const { return FRows.FixedCount(); }
     void SetFixedRows(int value);
-    int ColWidths(int index) const;
+    // A negative width or height is taken as 0: the cell takes no space.
+    int ColWidths(int index) const { return FCols.Size(index); }
     void SetColWidths(int index, int value);
-    int RowHeights(int index) const;
+    int RowHeights(int index) const { return FRows.Size(index); }
     void SetRowHeights(int index, int value);
-    int DefaultColWidth() const { return FDefaultColWidth; }
-    // Every column takes the new width.
+    int DefaultColWidth() const { return FCols.DefaultSize(); }
+    // Every column takes the new width; explicit widths are dropped.
     void SetDefaultColWidth(int value);
-    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    int DefaultRowHeight() const { return FRows.DefaultSize(); }
     // Every row takes the new height; explicit row heights are dropped.
     void SetDefaultRowHeight(int value);
 
@@ -82,17 +88,29 @@ public:
     // Asks SelectCell and, when it agrees, makes the cell current; with Show
     // the cell is scrolled into view.
     void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
-    int TopRow() const { return FTopRow; }
+    // First visible scrolling row and column. Writing limits the value to
+    // FixedRows .. MaxTopRow (FixedCols .. MaxLeftCol) and calls
+    // TopLeftChanged when the view moved.
+    int TopRow() const { return FRows.First(); }
     void SetTopRow(int value);
-    int LeftCol() const { return FLeftCol; }
+    int LeftCol() const { return FCols.First(); }
     void SetLeftCol(int value);
+    // The highest TopRow: the one that shows the last row wholly at the
+    // bottom (the last row itself when it is higher than the client area).
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
     // Scrolling rows wholly visible below the fixed rows (at least 1 when
     // any scrolling row exists).
     int VisibleRowCount() const;
     int VisibleColCount() const;
-    // The cell's rectangle in client coordinates, all zero when not visible.
+    // The cell's whole rectangle in client coordinates when any part of it
+    // lies in the client area (fixed cells count as visible there too); all
+    // zero when the cell is not visible or does not exist.
     TRect CellRect(int ACol, int ARow) const;
-    // The cell under a client point; -1 in an axis beyond the last cell.
+    // The cell under a client point, also beyond the client area; -1 in an
+    // axis beyond the last cell. A point before the first cell (negative)
+    // counts as in the first cell, so a drag above or left of the grid still
+    // names a cell.
     TGridCoord MouseCoord(int X, int Y) const;
     void CalcDrawInfo(TGridDrawInfo &info) const;
 
@@ -113,16 +131,19 @@ public:
     void SetCursorShape(Qt::CursorShape shape);
     Qt::CursorShape CursorShape() const { return FCursorShape; }
 
-    // --- Caret: an inverting rectangle drawn over the painted cells --------------------
-    // Creates the caret with its shape: the white pixels of the mask invert.
+    // --- Caret: an inverting shape drawn over the painted cells ----------------------
+    // Creates the caret, hidden, with its shape: the white pixels of the mask
+    // invert what lies under them. Replaces an existing caret.
     void CreateCaret(const QImage &mask);
     void SetCaretPos(int x, int y);
     QPoint CaretPos() const { return FCaretPos; }
+    // Hiding is counted: the caret shows once every HideCaret (and the
+    // hidden state of CreateCaret) has been undone by a ShowCaret.
     void ShowCaret();
     void HideCaret();
     void DestroyCaret();
     bool CaretExists() const { return !FCaretMask.isNull(); }
-    bool CaretVisible() const { return CaretExists() && FCaretShowCount > 0; }
+    bool CaretVisible() const { return CaretExists() && FCaretHideCount == 0; }
     const QImage &CaretMask() const { return FCaretMask; }
 
 protected:
@@ -138,7 +159,8 @@ protected:
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DblClick();
-    // Return true when the wheel step was handled.
+    // One wheel notch; MousePos in client coordinates. Return true when the
+    // step was handled.
     virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
     virtual void WMSetFocus();
@@ -164,7 +186,6 @@ protected:
 
     // Qt plumbing.
     bool event(QEvent *e) override;
-    bool viewportEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -181,26 +202,39 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // The client offset of a cell's start on one axis, or -1 when the cell
+    // is not visible there.
+    static std::int64_t CellStart(const TGridAxis &axis, int index, int extent);
+    static int CoordAt(const TGridAxis &axis, int pos);
+    static void CalcAxisDrawInfo(const TGridAxis &axis, int extent, TGridAxisDrawInfo &info);
+    static int MaxFirst(const TGridAxis &axis, int extent);
+    // The first scrolling cell that shows cell index wholly (or at the start).
+    static int FirstShowing(const TGridAxis &axis, int index, int extent);
+    void ClientResized();
+    // Keeps the current cell and the view inside the counts.
+    void CountsChanged();
     void UpdateScrollBars();
-    int MaxTopRow() const;
-    int MaxLeftCol() const;
+    void ApplyScrollBars();
     void ScrollIntoView(int ACol, int ARow);
-    void SetTopLeft(int leftCol, int topRow);
-    int RowTop(int row) const;   // client y of a row's top, for visible rows
-    int ColLeft(int col) const;  // client x of a column's left, for visible columns
+    // Moves the view; returns whether it moved (the caller reports it).
+    bool SetTopLeft(int leftCol, int topRow);
+    void InvalidateCaret();
+    void RestartCaretBlink();
+    void PaintCaret(QPainter &painter);
+    TShiftState MouseShift(const QMouseEvent *e) const;
+    void DispatchMouseDown(QMouseEvent *e, TShiftState extra);
 
-    std::vector<int> FColWidths;
-    std::map<int, int> FRowHeights; // explicit heights only
-    int FRowCount = 0;
-    int FFixedCols = 0;
-    int FFixedRows = 0;
-    int FDefaultColWidth = 64;
-    int FDefaultRowHeight = 24;
+    TGridAxis FCols;
+    TGridAxis FRows;
     int FCol = 0;
     int FRow = 0;
-    int FTopRow = 0;
-    int FLeftCol = 0;
     bool FUpdatingScrollBars = false;
+    bool FScrollBarsDirty = false;
+    QSize FResizedClientSize; // the client size that Resize was last called for
+    bool FResizePending = false;
+    int FWheelRest = 0;
     TColor FColor = clWindow;
     TColor FFontColor = clWindowText;
     TScrollStyle FScrollBars = ssBoth;
@@ -209,9 +243,10 @@ private:
     TCanvas FCanvas;
     bool FSelectingState = false;
     QBasicTimer FSelectTimer;
-    QImage FCaretMask;
+    QImage FCaretMask;  // as given: white pixels invert
+    QImage FCaretImage; // white where the mask is white, transparent elsewhere
     QPoint FCaretPos;
-    int FCaretShowCount = 0;
+    int FCaretHideCount = 1;
     bool FCaretBlinkOn = true;
     QBasicTimer FCaretTimer;
 };

@@ -43,15 +43,22 @@ using TShiftState = unsigned;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Virtual-key codes of the keys the control handles.
+// Virtual-key codes. Letters have the code of their upper-case ASCII letter
+// ('T' = 84); the keys of the main keyboard's digit row have '0' .. '9'
+// (48 .. 57), the keypad's digits VK_NUMPAD0 .. VK_NUMPAD0 + 9.
 enum : Word {
     VK_LBUTTON = 1,
+    VK_RBUTTON = 2,
+    VK_MBUTTON = 4,
     VK_BACK = 8,
     VK_TAB = 9,
+    VK_CLEAR = 12,
     VK_RETURN = 13,
     VK_SHIFT = 16,
     VK_CONTROL = 17,
     VK_MENU = 18,
+    VK_PAUSE = 19,
+    VK_CAPITAL = 20,
     VK_ESCAPE = 27,
     VK_SPACE = 32,
     VK_PRIOR = 33,
@@ -62,6 +69,29 @@ enum : Word {
     VK_UP = 38,
     VK_RIGHT = 39,
     VK_DOWN = 40,
+    VK_SNAPSHOT = 44,
     VK_INSERT = 45,
     VK_DELETE = 46,
+    VK_LWIN = 91,
+    VK_APPS = 93,
+    VK_NUMPAD0 = 96,
+    VK_MULTIPLY = 106,
+    VK_ADD = 107,
+    VK_SUBTRACT = 109,
+    VK_DECIMAL = 110,
+    VK_DIVIDE = 111,
+    VK_F1 = 112, // VK_F1 .. VK_F1 + 23 for F1 .. F24
+    VK_NUMLOCK = 144,
+    VK_SCROLL = 145,
+    VK_OEM_1 = 186,      // ;:
+    VK_OEM_PLUS = 187,   // =+
+    VK_OEM_COMMA = 188,  // ,<
+    VK_OEM_MINUS = 189,  // -_
+    VK_OEM_PERIOD = 190, // .>
+    VK_OEM_2 = 191,      // /?
+    VK_OEM_3 = 192,      // `~
+    VK_OEM_4 = 219,      // [{
+    VK_OEM_5 = 220,      // \|
+    VK_OEM_6 = 221,      // ]}
+    VK_OEM_7 = 222,      // '"
 };
