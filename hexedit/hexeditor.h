@@ -24,6 +24,7 @@ class TStream;
 
 class TCustomHexEditor : public TCustomGrid {
     Q_OBJECT
+    friend class THexUndoStorage;
 
 public:
     explicit TCustomHexEditor(QWidget *parent = nullptr);
@@ -71,6 +72,9 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
+    // Stored settings are being applied (until Loaded).
+    void BeginLoading() { FLoading = true; }
+    bool Loading() const { return FLoading; }
     // Runs the steps a form runs after it applied stored settings.
     void Loaded();
 
@@ -274,7 +278,13 @@ protected:
     bool InFixedArea(int X, int Y) const;
     // hexeditor_bookmarks.cpp
     void BookmarkBitmapChanged();
-    // hexeditor_undo.cpp
+    void LoadDefaultBookmarkBitmap();
+    // hexeditor.cpp
+    void ReportSelectionChanged();
+    // hexeditor_edit.cpp
+    void GetDeleteRange(int &startPos, int &endPos, int &ACol, int &ARow);
+    void InternalDelete(int startPos, int endPos, int ACol, int ARow);
+    // hexeditor_undorecord.cpp
     void CreateUndo(THexUndoFlag kind, int pos, int count, int replCount);
 
     // ===== state =====================================================================
@@ -389,7 +399,7 @@ class THexEditor : public TCustomHexEditor {
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(bool GraySelectionIfNotFocused READ GraySelectionIfNotFocused WRITE SetGraySelectionIfNotFocused)
     Q_PROPERTY(int GutterWidth READ GutterWidth WRITE SetGutterWidth)
-    Q_PROPERTY(QImage BookmarkBitmap READ BookmarkBitmap WRITE SetBookmarkBitmap STORED IsBookmarkBitmapStored)
+    Q_PROPERTY(QImage BookmarkBitmap READ BookmarkBitmap WRITE SetBookmarkBitmap)
     Q_PROPERTY(QString Version READ Version WRITE SetVersion STORED true)
     Q_PROPERTY(int MaxUndo READ MaxUndo WRITE SetMaxUndo)
     Q_PROPERTY(bool InsertMode READ InsertMode WRITE SetInsertMode)

@@ -28,6 +28,7 @@ bool TCustomHexEditor::SelectCell(int, int) { return true; }
 bool TCustomHexEditor::CheckCellMove(int, int) { return true; }
 
 // ---- hexeditor_caret.cpp / hexeditor_mouse.cpp
+void TCustomHexEditor::SetCaretKind(THexCaretKind value) { FCaretKind = value; }
 void TCustomHexEditor::SetHideSelection(bool) {}
 void TCustomHexEditor::SetGraySelectionIfNotFocused(bool) {}
 void TCustomHexEditor::PlaceCaret(int, int, int) {}
@@ -53,6 +54,7 @@ bool TCustomHexEditor::InFixedArea(int, int) const { return false; }
 void TCustomHexEditor::KeyDown(Word &, TShiftState) {}
 
 // ---- hexeditor_bookmarks.cpp
+void TCustomHexEditor::LoadDefaultBookmarkBitmap() {}
 void TCustomHexEditor::SetBookmark(Byte, int, bool) {}
 bool TCustomHexEditor::GotoBookmark(int) { return false; }
 void TCustomHexEditor::ShiftBookmarks(int, int) {}

@@ -1,6 +1,7 @@
 // The undo storage: change records, oldest first, in one growing block.
 #pragma once
 
+#include "hexeditor_types.h"
 #include "streams.h"
 
 #include <vector>
@@ -22,6 +23,11 @@ public:
     int EndUpdate();
     void Reset();
     int RecordCount() const { return FRecordCount; }
+    // Appends one record of a change that is about to be made (after
+    // dropping the oldest records beyond the owner's MaxUndo).
+    void RecordStep(THexUndoFlag kind, int pos, int count, int replCount);
+    // Drops the oldest record.
+    void TrimOldest();
     int SuspendCount() const { return FSuspendCount; }
 
 private:

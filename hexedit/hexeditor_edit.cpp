@@ -1,0 +1,140 @@
+// Editing modes and the removal of bytes.
+#include "hexeditor.h"
+
+#include "hexmemorystream.h"
+
+void TCustomHexEditor::SetInsertMode(bool value)
+{
+    if (value == FInsertMode || !CanInsert())
+        return;
+    FInsertMode = value;
+    if (FCaretKind == ckAuto && Focused())
+        UpdateCaretShape();
+    if (DataSize() > 0) {
+        const bool exactRows = DataSize() % FBytesPerRow == 0;
+        if (value) {
+            if (exactRows)
+                SetRowCount(RowCount() + 1);
+        } else {
+            if (exactRows)
+                SetRowCount(RowCount() - 1);
+            if (GetPosAtCursor(Col(), Row()) == DataSize())
+                SetSelStart(DataSize() - 1);
+        }
+        FModifiedBytes.Clear();
+        Invalidate();
+    }
+}
+
+void TCustomHexEditor::SetAllowInsertMode(bool value)
+{
+    if (!value && FInsertMode)
+        SetInsertMode(false);
+    FAllowInsertMode = value;
+}
+
+void TCustomHexEditor::SetNoSizeChange(bool value)
+{
+    if (value == FNoSizeChange)
+        return;
+    if (value)
+        SetInsertMode(false);
+    FNoSizeChange = value;
+}
+
+void TCustomHexEditor::SetReadOnlyView(bool value)
+{
+    FReadOnlyView = value;
+    if (FCaretKind == ckAuto && Focused())
+        UpdateCaretShape();
+}
+
+bool TCustomHexEditor::CanCreateUndo(THexUndoFlag kind, int count, int replCount)
+{
+    bool allowed = DataSize() > 0
+        || kind == ufKindInsertBuffer || kind == ufKindAppendBuffer || kind == ufKindAllData;
+    if (allowed && FNoSizeChange) {
+        switch (kind) {
+        case ufKindByteRemoved:
+        case ufKindInsertBuffer:
+        case ufKindAppendBuffer:
+        case ufKindNibbleInsert:
+        case ufKindNibbleDelete:
+            allowed = false;
+            break;
+        case ufKindReplace:
+            allowed = count == replCount;
+            break;
+        default:
+            break;
+        }
+    }
+    return allowed;
+}
+
+void TCustomHexEditor::GetDeleteRange(int &startPos, int &endPos, int &ACol, int &ARow)
+{
+    startPos = FSelFirst;
+    endPos = FSelLast + 1;
+    const TGridCoord cell = GetCursorAtPos(startPos, CursorInCharField());
+    ACol = cell.X;
+    ARow = cell.Y;
+    if (FModifiedBytes.Size() > startPos)
+        FModifiedBytes.SetSize(startPos);
+}
+
+void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int ARow)
+{
+    const int size = DataSize();
+    if (endPos <= size - 1)
+        MoveData(startPos, endPos, size - endPos);
+    FDataStorage->SetSize(size - (endPos - startPos));
+    const int pos = TrackPosAtCursor(ACol, ARow);
+    if (DataSize() == 0) {
+        MoveColRow(FInCharField ? std::max(2, GetOtherFieldCol(2)) : 2, 2, true, true);
+    } else if (pos >= DataSize()) {
+        const TGridCoord cell = GetCursorAtPos(InsertMode() ? DataSize() : DataSize() - 1, FInCharField);
+        MoveColRow(cell.X, cell.Y, true, true);
+    } else if (ACol >= 0) {
+        MoveColRow(ACol, ARow, true, true);
+    }
+    AdjustGridSize();
+    ResetSelection(false);
+    Invalidate();
+}
+
+void TCustomHexEditor::DeleteSelection()
+{
+    int startPos, endPos, col, row;
+    GetDeleteRange(startPos, endPos, col, row);
+    CreateUndo(ufKindByteRemoved, startPos, endPos - startPos, 0);
+    InternalDelete(startPos, endPos, col, row);
+    Changed();
+}
+
+void TCustomHexEditor::DeleteAtCursor(bool backwards)
+{
+    int unit = FBytesPerUnit;
+    const int aligned = GetCursorPos() / unit * unit;
+    if (backwards) {
+        int pos = GetPosAtCursor(Col(), Row());
+        if (pos == DataSize() && DataSize() % unit != 0)
+            unit = 1;
+        else
+            pos = pos / unit * unit;
+        if (pos == 0)
+            return;
+        CreateUndo(ufKindByteRemoved, pos - unit, unit, 0);
+        InternalDelete(pos - unit, pos, Col(), Row());
+        if (pos == aligned)
+            Seek(pos - unit, 0);
+    } else {
+        if (aligned >= DataSize())
+            return;
+        while (aligned + unit > DataSize())
+            --unit;
+        CreateUndo(ufKindByteRemoved, aligned, unit, 0);
+        InternalDelete(aligned, aligned + unit, Col(), Row());
+    }
+    Changed();
+}
