@@ -1,0 +1,123 @@
+#include "configuration.h"
+
+#include "dialogs.h"
+#include "inifile.h"
+#include "range.h"
+#include "sysutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdint>
+
+namespace {
+
+const QString Section = QStringLiteral("Sorvane");
+const QString FileName = QStringLiteral("sorvane.ini");
+constexpr int RangeCount = 10;
+
+struct TDefaultKey {
+    const char *Key;
+    int Value;
+};
+
+// The defaults, in the order they are written.
+constexpr TDefaultKey Defaults[] = {
+    {"Range1Start", 0},    {"Range1End", 9},
+    {"Range2Start", 11},   {"Range2End", 12},
+    {"Range3Start", 14},   {"Range3End", 31},
+    {"Range4Start", 127},  {"Range4End", 255},
+    {"Range5Start", 0},    {"Range5End", 0},
+    {"Range6Start", 0},    {"Range6End", 0},
+    {"Range7Start", 0},    {"Range7End", 0},
+    {"Range8Start", 0},    {"Range8End", 0},
+    {"Range9Start", 0},    {"Range9End", 0},
+    {"Range10Start", 0},   {"Range10End", 0},
+};
+
+std::optional<TConfigPlaces> &PlacesOverride()
+{
+    static std::optional<TConfigPlaces> places;
+    return places;
+}
+
+QString RangeKey(int n, const char *bound)
+{
+    return QStringLiteral("Range%1%2").arg(n).arg(QLatin1String(bound));
+}
+
+} // namespace
+
+TConfigPlaces SystemConfigPlaces()
+{
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        home = QDir::homePath() + QStringLiteral("/.config");
+    return {ParamStr0(), home};
+}
+
+TConfigPlaces ConfigPlaces()
+{
+    return PlacesOverride().value_or(SystemConfigPlaces());
+}
+
+void SetConfigPlaces(std::optional<TConfigPlaces> places)
+{
+    PlacesOverride() = std::move(places);
+}
+
+QString ExecutableConfigFile(const TConfigPlaces &places)
+{
+    return ExtractFilePath(places.ExecutablePath) + FileName;
+}
+
+QString UserConfigFile(const TConfigPlaces &places)
+{
+    return places.UserConfigHome + QStringLiteral("/sorvane/") + FileName;
+}
+
+void WriteDefaultConfig(const QString &fileName)
+{
+    TIniFile ini(fileName);
+    try {
+        for (const TDefaultKey &entry : Defaults)
+            ini.WriteInteger(Section, QLatin1String(entry.Key), entry.Value);
+    } catch (const EIniFileException &) {
+        // Only a missing file is ever written, so whatever is there now is
+        // an incomplete copy of ours: it would pass for a configuration.
+        QFile::remove(fileName);
+        throw;
+    }
+}
+
+QString LocateConfigFile(const TConfigPlaces &places)
+{
+    const QString besideExecutable = ExecutableConfigFile(places);
+    if (FileExists(besideExecutable))
+        return besideExecutable;
+    try {
+        WriteDefaultConfig(besideExecutable);
+        return besideExecutable;
+    } catch (const EIniFileException &) {
+        // An installed executable's folder is not the user's to write.
+    }
+    const QString userFile = UserConfigFile(places);
+    if (!FileExists(userFile)) {
+        QDir().mkpath(QFileInfo(userFile).path());
+        WriteDefaultConfig(userFile);
+    }
+    return userFile;
+}
+
+void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
+{
+    const TIniFile ini(LocateConfigFile(places));
+    for (int n = 1; n <= RangeCount; ++n) {
+        const int endValue = ini.ReadInteger(Section, RangeKey(n, "End"), 0);
+        const int startValue = ini.ReadInteger(Section, RangeKey(n, "Start"), 0);
+        // Two's-complement low 8 bits: -1 gives 255, 256 gives 0.
+        range.IncludeRange(std::uint8_t(startValue), std::uint8_t(endValue));
+    }
+    if (range.IsOnlyZero())
+        ShowMessage(QStringLiteral("INI Error. Please delete sorvane.ini file"));
+}

@@ -1,0 +1,193 @@
+#include "mainwindow.h"
+
+#include "application.h"
+#include "configuration.h"
+#include "dialogs.h"
+#include "hexeditor.h"
+#include "range.h"
+#include "sysutils.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+TForm1 *Form1 = nullptr;
+std::unique_ptr<TRange> MarkedBytes;
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    ApplyStoredLayout();
+    setWindowIcon(QIcon(QStringLiteral(":/sorvane/sorvane.png")));
+    try {
+        FormCreate(this);
+    } catch (...) {
+        HandleException();
+    }
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+namespace {
+
+QPushButton *CreateButton(QWidget *panel, const char *name, const QString &caption, QRect geometry)
+{
+    auto *button = new QPushButton(caption, panel);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QFont LayoutFont(const char *family, int pixelHeight)
+{
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+} // namespace
+
+void TForm1::ApplyStoredLayout()
+{
+    // Form1
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Sorvane"));
+    move(195, 103);
+    resize(688, 453); // client area
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ToQColor(clBtnFace));
+    setPalette(palette);
+    setFont(LayoutFont("MS Sans Serif", 11));
+    auto *align = new QVBoxLayout(this);
+    align->setContentsMargins(0, 0, 0, 0);
+    align->setSpacing(0);
+
+    // Panel1: Align alTop, 28 high
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(28);
+    align->addWidget(Panel1);
+
+    //                              Name       Caption     Left Top Width Height
+    Button1 = CreateButton(Panel1, "Button1", "Open...", {0, 2, 75, 25});
+    Button2 = CreateButton(Panel1, "Button2", "Prev", {113, 2, 75, 25});
+    Button3 = CreateButton(Panel1, "Button3", "Next", {200, 1, 75, 25});
+    Button4 = CreateButton(Panel1, "Button4", "Save as", {312, 2, 75, 25});
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(Button4); });
+
+    // OpenDialog1: filter "All files", the file must exist
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+
+    // HexEditor1: Align alClient
+    HexEditor1 = new THexEditor(this);
+    HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
+    align->addWidget(HexEditor1, 1);
+    HexEditor1->SetCursorShape(Qt::IBeamCursor);
+    HexEditor1->setFont(LayoutFont("Courier New", 15));
+    HexEditor1->SetFontColor(clWindowText);
+    HexEditor1->SetBytesPerRow(16);
+    HexEditor1->SetBytesPerColumn(1);
+    HexEditor1->SetTranslation(tkAsIs);
+    HexEditor1->SetFocusFrame(true);
+    HexEditor1->SetDrawGridLines(false);
+    HexEditor1->SetShowRuler(true);
+    HexEditor1->OnDrawCell = std::bind_front(&TForm1::ODMarkByte, this);
+    HexEditor1->SetOffsetFormat(QStringLiteral("-!10:0x|"));
+    THexColors *colors = HexEditor1->Colors();
+    colors->SetBackground(clWindow);
+    colors->SetChangedBackground(11075583);
+    colors->SetChangedText(clMaroon);
+    colors->SetCursorFrame(clNavy);
+    colors->SetOffset(clBlack);
+    colors->SetOddColumn(clTeal);
+    colors->SetEvenColumn(clMaroon);
+    colors->SetCurrentOffsetBackground(clBtnShadow);
+    colors->SetOffsetBackground(clBtnFace);
+    colors->SetCurrentOffset(clBtnHighlight);
+    colors->SetGrid(clBtnFace);
+    colors->SetNonFocusCursorFrame(clAqua);
+    colors->SetActiveFieldBackground(clWindow);
+
+    // SaveDialog1: asks before replacing a file
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+
+    // Tab order: the buttons inside Panel1, then HexEditor1.
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, HexEditor1);
+
+    // Stored settings applied: the control starts its "Untitled" document.
+    HexEditor1->Loaded();
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    Assert(HexEditor1 != nullptr);
+    HexEditor1->OnDrawCell = std::bind_front(&TForm1::ODMarkByte, this);
+    HexEditor1->Colors()->SetEvenColumn(HexEditor1->Colors()->OddColumn());
+    MarkedBytes = std::make_unique<TRange>();
+    MarkedBytes->Clear();
+    LoadMarkedBytes(*MarkedBytes, ConfigPlaces());
+}
+
+void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString &, TRect, bool &)
+{
+    const int pos = HexEditor1->GetPosAtCursor(ACol, ARow);
+    if (ACol <= 0 || ARow <= 0 || pos >= HexEditor1->DataSize() || !MarkedBytes)
+        return;
+    if (MarkedBytes->Contains(HexEditor1->Data(pos))) {
+        ACanvas->Handle()->SetBkColor(ColorToRGB(clMaroon));
+        ACanvas->Font.SetColor(clYellow);
+    }
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    if (OpenDialog1->Execute())
+        HexEditor1->LoadFromFile(OpenDialog1->FileName());
+}
+
+void TForm1::Button4Click(QObject *)
+{
+    if (SaveDialog1->Execute())
+        HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+}
+
+void TForm1::Button2Click(QObject *)
+{
+    if (!MarkedBytes)
+        return;
+    for (int i = HexEditor1->GetCursorPos() - 1; i >= 0; --i) {
+        if (MarkedBytes->Contains(HexEditor1->Data(i)))
+            return GoToMarkedByte(i);
+    }
+}
+
+void TForm1::Button3Click(QObject *)
+{
+    if (!MarkedBytes)
+        return;
+    const int size = HexEditor1->DataSize();
+    for (int i = HexEditor1->GetCursorPos() + 1; i < size; ++i) {
+        if (MarkedBytes->Contains(HexEditor1->Data(i)))
+            return GoToMarkedByte(i);
+    }
+}
+
+void TForm1::GoToMarkedByte(int pos)
+{
+    HexEditor1->Seek(pos, 0);
+    HexEditor1->setFocus();
+}

@@ -1,0 +1,102 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+TDialogResponder &Responder()
+{
+    static TDialogResponder responder;
+    return responder;
+}
+
+std::unique_ptr<QMessageBox> CreateBox(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    // No parent: the box is application-modal and centred on the screen.
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void RunBox(TDialogRequest::TKind kind, std::unique_ptr<QMessageBox> box)
+{
+    // A copy: the responder may replace itself while it answers.
+    if (const TDialogResponder responder = Responder()) {
+        responder({kind, box->windowTitle(), box->text(), QString()});
+        return;
+    }
+    box->exec();
+}
+
+} // namespace
+
+void SetDialogResponder(TDialogResponder responder)
+{
+    Responder() = std::move(responder);
+}
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString &caption, const QString &text)
+{
+    return CreateBox(QMessageBox::NoIcon, caption, text);
+}
+
+std::unique_ptr<QMessageBox> CreateErrorBox(const QString &caption, const QString &text)
+{
+    return CreateBox(QMessageBox::Critical, caption, text);
+}
+
+void ShowMessage(const QString &text)
+{
+    RunBox(TDialogRequest::dkMessage, CreateMessageBox(QGuiApplication::applicationDisplayName(), text));
+}
+
+void ShowErrorBox(const QString &caption, const QString &text)
+{
+    RunBox(TDialogRequest::dkError, CreateErrorBox(caption, text));
+}
+
+// ---- file dialogs ---------------------------------------------------------------
+
+TFileDialog::TFileDialog(QObject *owner, TDialogRequest::TKind kind) : QObject(owner), FKind(kind) {}
+
+std::unique_ptr<QFileDialog> TFileDialog::CreateDialog() const
+{
+    auto dialog = std::make_unique<QFileDialog>(qobject_cast<QWidget *>(parent()));
+    dialog->setSizeGripEnabled(true);
+    Configure(*dialog);
+    if (!FFileName.isEmpty())
+        dialog->selectFile(FFileName);
+    return dialog;
+}
+
+bool TFileDialog::Execute()
+{
+    if (const TDialogResponder responder = Responder()) {
+        const TDialogAnswer answer = responder({FKind, QString(), QString(), FFileName});
+        if (answer.Accepted)
+            FFileName = answer.FileName;
+        return answer.Accepted;
+    }
+    const std::unique_ptr<QFileDialog> dialog = CreateDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    FFileName = dialog->selectedFiles().constFirst();
+    return true;
+}
+
+void TOpenDialog::Configure(QFileDialog &dialog) const
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+}
+
+void TSaveDialog::Configure(QFileDialog &dialog) const
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Replacing an existing file needs the user's confirmation.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+}

@@ -1,0 +1,207 @@
+#include "inifile.h"
+
+#include "sysutils.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+#include <cstdint>
+
+namespace {
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+// One line of an INI file, as far as reading cares.
+struct TIniLine {
+    enum TKind { lkOther, lkSection, lkKey };
+    TKind Kind = lkOther;
+    QString Name;
+    QString Value;
+};
+
+TIniLine ParseLine(const QByteArray &raw)
+{
+    QByteArray bytes = raw;
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    const QString line = QString::fromUtf8(bytes).trimmed();
+    if (line.startsWith(QLatin1Char('['))) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'));
+        const qsizetype end = close < 0 ? line.size() : close;
+        return {TIniLine::lkSection, line.mid(1, end - 1).trimmed(), QString()};
+    }
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (line.startsWith(QLatin1Char(';')) || equals <= 0)
+        return {};
+    return {TIniLine::lkKey, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()};
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The file's lines without their LF (a CR before it stays), the byte-order
+// mark taken off the first.
+QList<QByteArray> SplitLines(QByteArray content)
+{
+    if (content.startsWith(Utf8Bom))
+        content.remove(0, Utf8Bom.size());
+    if (content.isEmpty())
+        return {};
+    if (content.endsWith('\n'))
+        content.chop(1);
+    return content.split('\n');
+}
+
+// Where a key goes: the index of the line to replace, or of the line to
+// insert before, or -1 when the section is missing.
+struct TKeyPlace {
+    qsizetype Index = -1;
+    bool Replace = false;
+};
+
+TKeyPlace FindKeyPlace(const QList<QByteArray> &lines, const QString &section, const QString &ident)
+{
+    qsizetype header = 0;
+    while (header < lines.size()) {
+        const TIniLine line = ParseLine(lines.at(header));
+        if (line.Kind == TIniLine::lkSection && SameName(line.Name, section))
+            break;
+        ++header;
+    }
+    if (header == lines.size())
+        return {};
+    qsizetype insertAt = header + 1; // after the last non-blank line of the section
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
+        const TIniLine line = ParseLine(lines.at(i));
+        if (line.Kind == TIniLine::lkSection)
+            break;
+        if (line.Kind == TIniLine::lkKey && SameName(line.Name, ident))
+            return {i, true};
+        if (!lines.at(i).trimmed().isEmpty())
+            insertAt = i + 1;
+    }
+    return {insertAt, false};
+}
+
+// The value of an ASCII digit in the base, or -1.
+int DigitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    int value = -1;
+    if (u >= u'0' && u <= u'9')
+        value = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+        value = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+        value = u - u'A' + 10;
+    return value < base ? value : -1;
+}
+
+} // namespace
+
+const QByteArray &TIniFile::Content() const
+{
+    if (!FContent) {
+        QFile file(FFileName);
+        FContent = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    return *FContent;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
+{
+    bool inSection = false;
+    for (const QByteArray &raw : SplitLines(Content())) {
+        const TIniLine line = ParseLine(raw);
+        if (line.Kind == TIniLine::lkSection)
+            inSection = SameName(line.Name, section);
+        else if (inSection && line.Kind == TIniLine::lkKey && SameName(line.Name, ident))
+            return line.Value;
+    }
+    return defaultValue;
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+{
+    return ParseIniInteger(ReadString(section, ident, QString())).value_or(defaultValue);
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QFile existing(FFileName);
+    QByteArray content;
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            WriteFailed();
+        content = existing.readAll();
+    }
+    const bool bom = content.startsWith(Utf8Bom);
+    const bool crlf = content.contains("\r\n");
+    QList<QByteArray> lines = SplitLines(content);
+    const QByteArray keyLine = (ident + QLatin1Char('=') + value).toUtf8() + (crlf ? "\r" : "");
+    const TKeyPlace place = FindKeyPlace(lines, section, ident);
+    if (place.Replace) {
+        lines[place.Index] = keyLine;
+    } else if (place.Index >= 0) {
+        lines.insert(place.Index, keyLine);
+    } else {
+        if (!lines.isEmpty() && !QString::fromUtf8(lines.constLast()).trimmed().isEmpty())
+            lines.append(crlf ? "\r" : "");
+        lines.append((QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() + (crlf ? "\r" : ""));
+        lines.append(keyLine);
+    }
+
+    QByteArray output = bom ? Utf8Bom : QByteArray();
+    for (const QByteArray &line : lines)
+        output += line + '\n';
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit())
+        WriteFailed();
+    FContent = output;
+}
+
+void TIniFile::WriteFailed() const
+{
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+}
+
+std::optional<int> ParseIniInteger(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+    const auto at = [&](qsizetype k) { return k < text.size() ? text[k].toLower() : QChar(); };
+    int base = 10;
+    if (at(i) == QLatin1Char('$') || at(i) == QLatin1Char('x')) {
+        base = 16;
+        i += 1;
+    } else if (at(i) == QLatin1Char('0') && at(i + 1) == QLatin1Char('x')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    // Hexadecimal may fill all 32 bits; decimal may reach 2^31 only as -2^31.
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0)
+            return std::nullopt;
+        magnitude = magnitude * std::uint64_t(base) + std::uint64_t(digit);
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    const std::uint32_t pattern = std::uint32_t(magnitude);
+    return int(negative ? 0u - pattern : pattern);
+}

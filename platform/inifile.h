@@ -1,0 +1,52 @@
+// A reader and writer of INI text files (section headers and Key=Value
+// lines).
+//
+// Reading: section and key names are compared without regard to letter
+// case; blanks around names and values are ignored; LF and CRLF line ends
+// both work; a UTF-8 byte-order mark is skipped; lines starting with ';'
+// are comments; lines before the first section are ignored; the first
+// matching key wins.
+// Writing: the file and the section are created when missing; a new key
+// goes at the end of its section, so keys follow the order of writing; an
+// existing key is replaced in place. Every write replaces the file whole
+// and atomically, so a failed write leaves the file as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class TIniFile {
+public:
+    // Does not touch the disk.
+    explicit TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
+
+    const QString &FileName() const { return FFileName; }
+
+    // The value text of the key, or Default when the file, the section or
+    // the key is missing.
+    QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
+    // The value as a 32-bit integer (see ParseIniInteger), or Default when it
+    // is missing or not a valid integer.
+    int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
+
+    // Raise EIniFileException ("Unable to write to <path>") when the file
+    // cannot be written.
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void WriteInteger(const QString &section, const QString &ident, int value);
+
+private:
+    // The file's bytes (empty when it cannot be read), read once and kept
+    // until the next write.
+    const QByteArray &Content() const;
+    [[noreturn]] void WriteFailed() const;
+
+    QString FFileName;
+    mutable std::optional<QByteArray> FContent;
+};
+
+// An INI integer: optional leading blanks, an optional sign, then decimal
+// digits within the 32-bit range, or hexadecimal digits introduced by "$",
+// "0x" or "x" (either case) of at most 32 bits, taken as a two's-complement
+// pattern ("$FFFFFFFF" is -1). Anything else gives nothing.
+std::optional<int> ParseIniInteger(const QString &text);
