@@ -74,6 +74,7 @@ void TCanvas::FontChanged(bool face)
 
 void TCanvas::SetPainter(QPainter *painter)
 {
+    FlushFill();
     FPainter = painter;
     // A new drawing surface starts without anything selected.
     FFontChanged = true;
@@ -129,11 +130,61 @@ void TCanvas::FillPixels(const QRect &rect, TColor rgb)
         FPainter->fillRect(rect, ToQColor(rgb));
 }
 
+QPainter *TCanvas::Painter()
+{
+    FlushFill();
+    return FPainter;
+}
+
+void TCanvas::FlushFill()
+{
+    if (FPendingFill.isEmpty())
+        return;
+    FillPixels(FPendingFill, FPendingColor);
+    FPendingFill = QRect();
+}
+
+void TCanvas::FlushFillAround(const QRect &covered)
+{
+    const QRect fill = FPendingFill;
+    if (fill.isEmpty())
+        return;
+    FPendingFill = QRect();
+    if (covered.top() > fill.top() || covered.bottom() < fill.bottom()) {
+        FillPixels(fill, FPendingColor);
+        return;
+    }
+    // The covered rectangle spans the fill's height: only the parts left and
+    // right of it remain.
+    FillPixels(QRect(QPoint(fill.left(), fill.top()), QPoint(std::min(fill.right(), covered.left() - 1), fill.bottom())),
+               FPendingColor);
+    FillPixels(QRect(QPoint(std::max(fill.left(), covered.right() + 1), fill.top()), fill.bottomRight()),
+               FPendingColor);
+}
+
 void TCanvas::FillRect(const TRect &rect)
 {
     SelectBrush();
-    if (Brush.Style() == bsSolid)
-        FillPixels(rect.ToQRect(), Brush.Color());
+    FlushFill();
+    if (FPainter && Brush.Style() == bsSolid && !rect.IsEmpty()) {
+        FPendingFill = rect.ToQRect();
+        FPendingColor = ColorToRGB(Brush.Color());
+    }
+}
+
+bool TCanvas::OpaqueCellText(int x, int y, unsigned options, const QRect &clip, const QString &text)
+{
+    const unsigned both = ETO_OPAQUE | ETO_CLIPPED;
+    const bool single = text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
+    if ((options & both) != both || !single || clip.isEmpty())
+        return false;
+    FlushFillAround(clip);
+    const char32_t codePoint = text.size() == 1 ? text.at(0).unicode() : QChar::surrogateToUcs4(text.at(0), text.at(1));
+    if (codePoint == 0)
+        FillPixels(clip, FBkColor);
+    else
+        FPainter->drawImage(clip.topLeft(), FGlyphs.Cell(codePoint, FTextColor, FBkColor, clip.size(), QPoint(x, y) - clip.topLeft()));
+    return true;
 }
 
 void TCanvas::ExtTextOutW(int x, int y, unsigned options, const TRect &clip, const QString &text)
@@ -142,6 +193,9 @@ void TCanvas::ExtTextOutW(int x, int y, unsigned options, const TRect &clip, con
     if (!FPainter)
         return;
     const QRect clipRect = clip.ToQRect();
+    if (OpaqueCellText(x, y, options, clipRect, text))
+        return;
+    FlushFill();
     if (options & ETO_OPAQUE) {
         FillPixels(clipRect, FBkColor);
     } else if (FBkOpaque) {
@@ -210,6 +264,7 @@ void TCanvas::LineTo(int x, int y)
     FPenPos = QPoint(x, y);
     if (!FPainter)
         return;
+    FlushFill();
     const int dx = x - from.x();
     const int dy = y - from.y();
     if (dy == 0 && dx != 0) {
@@ -234,6 +289,7 @@ void TCanvas::Rectangle(const TRect &rect)
     SelectBrush();
     if (!FPainter || rect.IsEmpty())
         return;
+    FlushFill();
     const QRect r = rect.ToQRect();
     if (Brush.Style() == bsSolid)
         FillPixels(r.adjusted(1, 1, -1, -1), Brush.Color());
@@ -248,6 +304,7 @@ void TCanvas::DrawFocusRect(const TRect &rect)
 {
     if (!FPainter || rect.IsEmpty())
         return;
+    FlushFill();
     FPainter->save();
     FPainter->setCompositionMode(QPainter::CompositionMode_Difference);
     const auto dot = [this](int x, int y) {
@@ -271,6 +328,8 @@ void TCanvas::DrawFocusRect(const TRect &rect)
 
 void TCanvas::Draw(int x, int y, const QImage &image)
 {
-    if (FPainter && !image.isNull())
-        FPainter->drawImage(QPoint(x, y), image);
+    if (!FPainter || image.isNull())
+        return;
+    FlushFill();
+    FPainter->drawImage(QPoint(x, y), image);
 }

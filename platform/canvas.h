@@ -83,8 +83,11 @@ public:
     TCanvas &operator=(const TCanvas &) = delete;
 
     // Draws on this painter until the next call (nullptr: only metrics work).
+    // Whatever the canvas still holds back is drawn on the old one first.
     void SetPainter(QPainter *painter);
-    QPainter *Painter() const { return FPainter; }
+    // The painter, for drawing past the canvas; everything the canvas drew
+    // so far is on it.
+    QPainter *Painter();
 
     TBrush Brush;
     TFont Font;
@@ -134,6 +137,12 @@ private:
     void SelectBrush();
     void SelectFont();
     void FillPixels(const QRect &rect, TColor rgb);
+    // A FillRect is held back until the next drawing, so that text drawn
+    // opaquely over part of it does not fill those pixels twice.
+    void FlushFill();
+    // Draws the held-back fill except where the rectangle will cover it.
+    void FlushFillAround(const QRect &covered);
+    bool OpaqueCellText(int x, int y, unsigned options, const QRect &clip, const QString &text);
     void DrawGlyphs(int x, int y, const QRect *clip, const QString &text);
     int TextAdvance(const QString &text);
 
@@ -146,4 +155,6 @@ private:
     bool FBkOpaque = true;
     QPoint FPenPos;
     TGlyphCache FGlyphs;
+    QRect FPendingFill;
+    TColor FPendingColor = clWhite;
 };

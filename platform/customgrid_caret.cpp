@@ -16,6 +16,7 @@ void TCustomGrid::paintEvent(QPaintEvent *)
     } scope{FCanvas};
     FCanvas.SetPainter(&painter);
     Paint();
+    FCanvas.SetPainter(nullptr);
     PaintCaret(painter);
 }
 

@@ -4,9 +4,9 @@
 
 namespace {
 
-// Beyond this many glyphs every table is dropped and rendering starts anew,
-// which bounds the memory that fonts, characters and colours can take.
-constexpr int MaxGlyphs = 16384;
+// Beyond this many cached images every table is dropped and rendering starts
+// anew, which bounds the memory that fonts, characters and colours can take.
+constexpr int MaxImages = 16384;
 
 } // namespace
 
@@ -34,7 +34,18 @@ void TGlyphCache::SetDevicePixelRatio(qreal ratio)
         return;
     FRatio = ratio;
     FTables.clear();
-    FGlyphCount = 0;
+    FImageCount = 0;
+    FTable = &FTables[FFontKey];
+}
+
+void TGlyphCache::Count()
+{
+    if (!FTable)
+        SetFont(FFont);
+    if (++FImageCount <= MaxImages)
+        return;
+    FTables.clear();
+    FImageCount = 1;
     FTable = &FTables[FFontKey];
 }
 
@@ -43,16 +54,11 @@ const TGlyph &TGlyphCache::Glyph(char32_t codePoint, TColor rgb)
     if (!FTable)
         SetFont(FFont);
     const quint64 key = (quint64(codePoint) << 32) | quint32(rgb & 0xFFFFFF);
-    const auto found = FTable->constFind(key);
-    if (found != FTable->constEnd())
+    const auto found = FTable->Glyphs.constFind(key);
+    if (found != FTable->Glyphs.constEnd())
         return *found;
-    if (FGlyphCount >= MaxGlyphs) {
-        FTables.clear();
-        FGlyphCount = 0;
-        FTable = &FTables[FFontKey];
-    }
-    ++FGlyphCount;
-    return *FTable->insert(key, Render(codePoint, rgb));
+    Count();
+    return *FTable->Glyphs.insert(key, Render(codePoint, rgb));
 }
 
 TGlyph TGlyphCache::Render(char32_t codePoint, TColor rgb)
@@ -75,4 +81,25 @@ TGlyph TGlyphCache::Render(char32_t codePoint, TColor rgb)
     painter.setPen(ToQColor(rgb));
     painter.drawText(QPointF(-ink.left(), -ink.top()), text);
     return glyph;
+}
+
+const QImage &TGlyphCache::Cell(char32_t codePoint, TColor foreground, TColor background, QSize size,
+                                QPoint textOffset)
+{
+    if (!FTable)
+        SetFont(FFont);
+    const TCellKey key{codePoint, foreground & 0xFFFFFF, background & 0xFFFFFF, size, textOffset};
+    const auto found = FTable->Cells.constFind(key);
+    if (found != FTable->Cells.constEnd())
+        return *found;
+    QImage image(size * FRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(FRatio);
+    image.fill(ToQColor(background));
+    const TGlyph &glyph = Glyph(codePoint, foreground);
+    if (!glyph.Image.isNull()) {
+        QPainter painter(&image);
+        painter.drawImage(textOffset + glyph.Offset, glyph.Image);
+    }
+    Count();
+    return *FTable->Cells.insert(key, image);
 }

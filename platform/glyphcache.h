@@ -1,6 +1,8 @@
 // Pre-rendered glyphs for fast text output: one small image per font,
 // character and colour, drawn with a plain image blit (which also clips it
-// exactly) instead of laying out text for every character.
+// exactly) instead of laying out text for every character; and for the
+// commonest output, one character on an opaque rectangle, the finished
+// rectangle, copied in one step.
 #pragma once
 
 #include "colors.h"
@@ -31,16 +33,39 @@ public:
     void SetDevicePixelRatio(qreal ratio);
     // The glyph of a code point in a resolved RGB colour.
     const TGlyph &Glyph(char32_t codePoint, TColor rgb);
+    // An opaque image of the given size filled with background, with the
+    // glyph drawn at textOffset (the top-left of its text cell).
+    const QImage &Cell(char32_t codePoint, TColor foreground, TColor background, QSize size, QPoint textOffset);
 
 private:
     using TTable = QHash<quint64, TGlyph>;
+    struct TCellKey {
+        char32_t CodePoint;
+        TColor Foreground;
+        TColor Background;
+        QSize Size;
+        QPoint TextOffset;
+        friend bool operator==(const TCellKey &, const TCellKey &) = default;
+        friend size_t qHash(const TCellKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, quint32(key.CodePoint), key.Foreground, key.Background, key.Size.width(),
+                              key.Size.height(), key.TextOffset.x(), key.TextOffset.y());
+        }
+    };
+    using TCellTable = QHash<TCellKey, QImage>;
+    struct TFontTables {
+        TTable Glyphs;
+        TCellTable Cells;
+    };
     TGlyph Render(char32_t codePoint, TColor rgb);
+    // Counts one more cached image; drops everything when there are too many.
+    void Count();
 
     QFont FFont;
     QString FFontKey;
     std::optional<QFontMetrics> FMetrics;
     qreal FRatio = 1.0;
-    std::map<QString, TTable> FTables; // by font key (entries stay in place)
-    TTable *FTable = nullptr;       // the current font's table
-    int FGlyphCount = 0;
+    std::map<QString, TFontTables> FTables; // by font key (entries stay in place)
+    TFontTables *FTable = nullptr;           // the current font's tables
+    int FImageCount = 0;
 };
