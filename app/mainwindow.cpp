@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "application.h"
+#include "byteclassscan.h"
 #include "configuration.h"
 #include "dialogs.h"
 #include "hexeditor.h"
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 TForm1 *Form1 = nullptr;
@@ -169,21 +171,30 @@ void TForm1::Button2Click(QObject *)
 {
     if (!MarkedBytes)
         return;
-    for (int i = HexEditor1->GetCursorPos() - 1; i >= 0; --i) {
-        if (MarkedBytes->Contains(HexEditor1->Data(i)))
-            return GoToMarkedByte(i);
-    }
+    // Scans the store's memory from the byte before the cursor down to 0.
+    const int start = HexEditor1->GetCursorPos();
+    if (start <= 0)
+        return;
+    const Byte *data = HexEditor1->GetFastPointer(0, start);
+    const std::ptrdiff_t found = FindLastInByteClass(data, 0, std::size_t(start), MarkedBytes->Values());
+    if (found >= 0)
+        GoToMarkedByte(int(found));
 }
 
 void TForm1::Button3Click(QObject *)
 {
     if (!MarkedBytes)
         return;
+    // Scans the store's memory from the byte after the cursor to the end.
     const int size = HexEditor1->DataSize();
-    for (int i = HexEditor1->GetCursorPos() + 1; i < size; ++i) {
-        if (MarkedBytes->Contains(HexEditor1->Data(i)))
-            return GoToMarkedByte(i);
-    }
+    const int from = std::max(HexEditor1->GetCursorPos() + 1, 0);
+    if (from >= size)
+        return;
+    const Byte *data = HexEditor1->GetFastPointer(0, size);
+    const std::ptrdiff_t found =
+        FindFirstInByteClass(data, std::size_t(from), std::size_t(size), MarkedBytes->Values());
+    if (found >= 0)
+        GoToMarkedByte(int(found));
 }
 
 void TForm1::GoToMarkedByte(int pos)
