@@ -276,6 +276,17 @@ protected:
     bool MouseOverSelection();
     bool IsSelectedAt(int X, int Y);
     bool InFixedArea(int X, int Y) const;
+    // hexeditor_keys.cpp
+    int KeyStepSize();
+    void StepLeft();
+    void StepRight();
+    void MoveCursorTo(TGridCoord cell);
+    void MoveToRowStart(bool firstRow);
+    void MoveToEnd(bool ofData);
+    void PageUp();
+    void PageDown();
+    void SwitchField();
+    void DeleteByKey(bool backwards);
     // hexeditor_bookmarks.cpp
     void BookmarkBitmapChanged();
     void LoadDefaultBookmarkBitmap();

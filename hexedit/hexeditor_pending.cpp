@@ -50,15 +50,4 @@ bool TCustomHexEditor::MouseOverSelection() { return false; }
 bool TCustomHexEditor::IsSelectedAt(int, int) { return false; }
 bool TCustomHexEditor::InFixedArea(int, int) const { return false; }
 
-// ---- hexeditor_keys.cpp
-void TCustomHexEditor::KeyDown(Word &, TShiftState) {}
-
-// ---- hexeditor_bookmarks.cpp
-void TCustomHexEditor::LoadDefaultBookmarkBitmap() {}
-void TCustomHexEditor::SetBookmark(Byte, int, bool) {}
-bool TCustomHexEditor::GotoBookmark(int) { return false; }
-void TCustomHexEditor::ShiftBookmarks(int, int) {}
-void TCustomHexEditor::BookmarkChanged() {}
-void TCustomHexEditor::SetBookmarkBitmap(const QImage &) {}
-void TCustomHexEditor::BookmarkBitmapChanged() {}
 
