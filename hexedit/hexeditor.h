@@ -167,6 +167,28 @@ public:
     static TColor InvertColor(TColor color);
     static TColor GrayColor(TColor color);
 
+private:
+    struct TPaintState;
+    enum class TPaintPass { Corner, Ruler, Gutter, Data };
+    void DrawCells(int ACol, int ARow, int StartX, int StartY, int StopX, int StopY, TPaintPass pass,
+                   const TPaintState &state);
+    void DrawPassCell(TPaintPass pass, int ACol, int ARow, const TRect &rect, const TPaintState &state);
+    void DrawFixedCell(int ACol, int ARow, const TRect &rect, TColor fill, TColor textBackground, TColor textColor,
+                       QString text);
+    void DrawGutterCell(int ARow, const TRect &rect);
+    void DrawBookmarkIcons(int ARow, const TRect &rect);
+    void DrawRulerCell(int ACol, const TRect &rect);
+    void DrawDataCell(int ACol, int ARow, const TRect &rect, const TPaintState &state);
+    void DrawDataCellContents(int ACol, int ARow, const TRect &rect, TColor fill, TColor textBackground,
+                              TColor textColor, char16_t character);
+    char16_t CellCharacter(int ACol, int pos, bool charCell, int dataSize) const;
+    void DrawCursorFrame(int ACol, int ARow, const TRect &rect, bool charCell, const TPaintState &state);
+    void DrawLine(TColor color, int x1, int y1, int x2, int y2);
+    void FillArea(TColor color, const TRect &rect);
+    void DrawEmptySpaceAndEdges(const TGridDrawInfo &info);
+
+public:
+
     // ===== hexeditor_cursor.cpp: cursor rules and selection ==========================
     int GetCursorPos();
     int Seek(int offset, int origin);

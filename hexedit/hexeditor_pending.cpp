@@ -3,11 +3,6 @@
 // here; this file must be gone before the work is submitted.
 #include "hexeditor.h"
 
-// ---- hexeditor_paint.cpp
-TColor TCustomHexEditor::InvertColor(TColor color) { return ColorToRGB(color) ^ 0xFFFFFF; }
-TColor TCustomHexEditor::GrayColor(TColor color) { return color; }
-void TCustomHexEditor::Paint() {}
-
 // ---- hexeditor_cursor.cpp
 int TCustomHexEditor::GetCursorPos() { return 0; }
 int TCustomHexEditor::Seek(int, int) { return -1; }
