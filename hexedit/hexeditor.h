@@ -293,6 +293,8 @@ protected:
     int DigitColumnWidth(int digitIndex, bool last) const;
     // hexeditor_cursor.cpp
     bool CheckCellMove(int ACol, int ARow);
+    // Extends the selection of a drag or Shift move to the cell (SelectCell).
+    void ExtendSelectionTo(int ACol, int ARow);
     // hexeditor_mouse.cpp
     void AdjustMouseCoord(int &X, int &Y, TGridCoord &coord);
     bool MouseOverSelection();
