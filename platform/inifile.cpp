@@ -162,7 +162,8 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     for (const QByteArray &line : lines)
         output += line + '\n';
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(output) != output.size()
+        || !file.commit())
         WriteFailed();
     FContent = output;
 }
