@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,17 @@ QString LoadRefusal(const TFileStream &file)
     if (file.Size() > THexMemoryStream::MaxSize)
         return QStringLiteral("File too large");
     return {};
+}
+
+// Opens a file that can become a document. Anything else is refused here,
+// before memory is allocated or the old document is dropped.
+std::unique_ptr<TFileStream> OpenForLoading(const QString &fileName)
+{
+    auto file = std::make_unique<TFileStream>(fileName);
+    const QString refusal = LoadRefusal(*file);
+    if (!refusal.isEmpty())
+        throw EFOpenError(CannotOpenMessage(fileName, refusal));
+    return file;
 }
 
 // Moves count bytes from source to dest at their positions. When one side is
@@ -285,15 +297,16 @@ void TCustomHexEditor::LoadFromFile(const QString &fileName)
         const int error = errno;
         throw EFOpenError(CannotOpenMessage(fileName, SysErrorMessage(error)));
     }
-    TFileStream file(fileName);
-    // Refused before anything is allocated or the old document is dropped.
-    const QString refusal = LoadRefusal(file);
-    if (!refusal.isEmpty())
-        throw EFOpenError(CannotOpenMessage(fileName, refusal));
-
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = OpenForLoading(fileName);
+    } catch (...) {
+        FReadOnlyFile = true; // as for a file that cannot be opened at all
+        throw;
+    }
     FProgressFileName = fileName;
     TFinally clearName([this] { FProgressFileName.clear(); });
-    LoadFromStream(file);
+    LoadFromStream(*file);
     FFileName = fileName;
 }
 

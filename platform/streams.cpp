@@ -183,6 +183,10 @@ TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
     if (exists && !S_ISREG(target.st_mode))
         throw EFOpenError(CannotCreateFile(
             fileName, S_ISDIR(target.st_mode) ? SysErrorMessage(EISDIR) : QStringLiteral("Not a regular file")));
+    // Renaming over a file needs only the folder's permission; replacing a
+    // file that we may not write is refused as writing to it would be.
+    if (exists && faccessat(AT_FDCWD, FTargetPath.constData(), W_OK, AT_EACCESS) != 0)
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
 
     const qsizetype cut = FTargetPath.lastIndexOf('/');
     QByteArray pattern = FTargetPath.left(cut + 1) + '.' + FTargetPath.mid(cut + 1) + ".XXXXXX";
