@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what Sorvane needs on Debian 12 (as root, or through sudo),
+# then configures and builds it in ./build (or $SORVANE_BUILD_DIR).
+set -eu
+cd "$(dirname "$0")/.."
+
+PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-liberation xvfb xauth xdotool imagemagick"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    echo "Installing:$missing"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+    # shellcheck disable=SC2086 # one word per package
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
+
+build="${SORVANE_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Starts a copy of the built program in a real X window under Xvfb and
+# checks that its window appears at the stored size and that it creates
+# sorvane.ini beside itself with the defaults. Leaves a screenshot in
+# BUILD_DIR/x11-check.png.
+# Usage: scripts/x11-check.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+if [ -z "${SORVANE_UNDER_XVFB:-}" ]; then
+    exec env SORVANE_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "x11 check FAILED: $*" >&2; exit 1; }
+
+cp "$build/app/sorvane" "$work/sorvane"
+env -u XDG_CURRENT_DESKTOP QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$work/sorvane" &
+pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvane$' | head -n 1) || fail "no window named Sorvane"
+size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+[ "$size" = "688x453" ] || fail "window size is $size, not 688x453"
+
+expected=$(printf '[Sorvane]\n'; for pair in 1:0:9 2:11:12 3:14:31 4:127:255 5:0:0 6:0:0 7:0:0 8:0:0 9:0:0 10:0:0; do
+    IFS=: read -r n start end <<RANGE
+$pair
+RANGE
+    printf 'Range%sStart=%s\nRange%sEnd=%s\n' "$n" "$start" "$n" "$end"
+done)
+[ -f "$work/sorvane.ini" ] || fail "sorvane.ini was not created beside the executable"
+[ "$(cat "$work/sorvane.ini")" = "$expected" ] || fail "sorvane.ini does not hold the defaults in order"
+
+sleep 1
+if command -v import >/dev/null 2>&1; then
+    import -window root "$build/x11-check.png" || true
+fi
+kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
+echo "x11 check passed: window 688x453 shown, sorvane.ini written with the defaults"
