@@ -242,6 +242,10 @@ void TCustomHexEditor::AdjustMetrics()
 
 void TCustomHexEditor::SetColWidth(int ACol, int AWidth)
 {
+    // Re-laying out the same widths (every time the data grows or shrinks)
+    // then costs nothing per column.
+    if (ColWidths(ACol) == AWidth)
+        return;
     SetColWidths(ACol, AWidth);
     UpdateCaretPos();
 }

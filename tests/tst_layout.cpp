@@ -102,6 +102,8 @@ private slots:
     void gutterWidthFollowsTheLastRowOffset();
     void offsetTextsOfTheControl_data();
     void offsetTextsOfTheControl();
+    void formatUnitFollowsRowAndColumnSizes_data();
+    void formatUnitFollowsRowAndColumnSizes();
     void failedOffsetFormatKeepsTheOldFormatAndGutter_data();
     void failedOffsetFormatKeepsTheOldFormatAndGutter();
     void offsetTextHandlerReplacesTextAndCannotRecurse();
@@ -509,6 +511,39 @@ void TestLayout::offsetTextsOfTheControl()
     QCOMPARE(editor->OffsetFormat(), format);
     QCOMPARE(editor->GetOffsetString(unsigned(position)), text);
     QCOMPARE(editor->GetAnyOffsetString(position), anyText);
+}
+
+void TestLayout::formatUnitFollowsRowAndColumnSizes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("value"); // new BytesPerRow for R%, BytesPerColumn for C%
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("rows of 3") << "R%-!A:|" << 3 << 9 << "03";
+    QTest::newRow("rows of 256") << "R%-!A:|" << 256 << 512 << "2";
+    QTest::newRow("columns of 4") << "C%-!A:|" << 4 << 1024 << "256";
+    QTest::newRow("columns of 256") << "C%-!A:|" << 256 << 1024 << "4";
+}
+
+void TestLayout::formatUnitFollowsRowAndColumnSizes()
+{
+    QFETCH(QString, format);
+    QFETCH(int, value);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    auto editor = NewEditor(300);
+    const bool rowUnit = format.startsWith(QLatin1Char('R'));
+    // Start from sizes the format accepts; later sizes are taken unchecked.
+    if (rowUnit)
+        editor->SetBytesPerRow(8);
+    else
+        editor->SetBytesPerColumn(1);
+    editor->SetOffsetFormat(format);
+    if (rowUnit)
+        editor->SetBytesPerRow(value);
+    else
+        editor->SetBytesPerColumn(value);
+    QCOMPARE(editor->GetOffsetString(unsigned(position)), text);
 }
 
 void TestLayout::failedOffsetFormatKeepsTheOldFormatAndGutter_data()
