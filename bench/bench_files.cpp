@@ -127,24 +127,27 @@ int RunLoadBench(const TBenchOptions &options)
         return 1;
     }
     TimeReadIntoFreshBlock(options.File, size); // brings the file into the page cache
-    std::vector<double> limit;
-    for (int i = 0; i < options.Repeat; ++i)
-        limit.push_back(TimeReadIntoFreshBlock(options.File, size));
 
     // Every timed load replaces a document already held, as a second
-    // "Open..." does.
+    // "Open..." does. Plain reads and loads alternate, so that both meet the
+    // same state of the machine.
     THexEditor editor;
     editor.Loaded();
     if (!LoadInto(editor, options.File))
         return 1;
-    ResetPeakRss();
+    std::vector<double> limit;
     std::vector<double> load;
     for (int i = 0; i < options.Repeat; ++i) {
+        limit.push_back(TimeReadIntoFreshBlock(options.File, size));
         const double start = NowSeconds();
         if (!LoadInto(editor, options.File))
             return 1;
         load.push_back(NowSeconds() - start);
     }
+    // The peak memory of one more load, counted from the document it replaces.
+    ResetPeakRss();
+    if (!LoadInto(editor, options.File))
+        return 1;
     const double loadSeconds = Median(load);
     const double limitSeconds = Median(limit);
     PrintFigure("load_s", loadSeconds, "s");
