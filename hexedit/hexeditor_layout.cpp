@@ -131,16 +131,17 @@ void TCustomHexEditor::SetAutoBytesPerRow(bool value)
 
 int TCustomHexEditor::GetPosAtCursor(int ACol, int ARow) const
 {
-    const int n = FBytesPerRow;
+    const std::int64_t n = FBytesPerRow;
+    const std::int64_t col = ACol;
     std::int64_t pos;
-    if (ACol > 2 * n + 2) {
-        pos = ACol - (2 * n + 3);
+    if (col > 2 * n + 2) {
+        pos = col - (2 * n + 3);
         if (FUnicodeChars)
             pos *= 2;
     } else {
-        pos = (ACol - 2) / 2; // truncates toward zero: column 1 gives 0, column 0 gives -1
+        pos = (col - 2) / 2; // truncates toward zero: column 1 gives 0, column 0 gives -1
     }
-    pos += std::int64_t(ARow - 2) * n;
+    pos += (std::int64_t(ARow) - 2) * n;
     return ClampToInt(std::max<std::int64_t>(pos, 0));
 }
 

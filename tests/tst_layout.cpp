@@ -5,6 +5,7 @@
 #include "hexmemorystream.h"
 
 #include <QFontInfo>
+#include <climits>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -240,6 +241,7 @@ void TestLayout::posAtCursorMapsEveryKindOfCell_data()
     QTest::newRow("ruler row") << 40 << 0 << false << 0;
     QTest::newRow("spacer row") << 12 << 1 << false << 0;
     QTest::newRow("past the data") << 2 << 100 << false << 1568;
+    QTest::newRow("beyond the int range") << 2 << INT_MAX << false << INT_MAX;
     QTest::newRow("unicode character") << 36 << 2 << true << 2;
     QTest::newRow("unicode last character") << 42 << 3 << true << 30;
     QTest::newRow("unicode digit") << 7 << 2 << true << 2;
