@@ -23,13 +23,24 @@ public:
     std::function<bool(int, int)> Veto; // answers SelectCell when set
     std::vector<QString> Log;
     bool Tabs = true;
+    std::pair<bool, bool> HeldAtKey;  // Shift and Ctrl down during the last KeyDown
+    bool HeldAtMouse = false;         // the left button down during the last MouseDown
 
 protected:
     bool SelectCell(int ACol, int ARow) override { return Veto ? Veto(ACol, ARow) : true; }
     void TopLeftChanged() override { Log.push_back(QStringLiteral("topleft %1").arg(TopRow())); }
     void WMScroll() override { Log.push_back(QStringLiteral("scroll")); }
     void Resize() override { Log.push_back(QStringLiteral("resize")); }
-    void KeyDown(Word &Key, TShiftState Shift) override { Log.push_back(QStringLiteral("key %1 %2").arg(Key).arg(Shift)); }
+    void KeyDown(Word &Key, TShiftState Shift) override
+    {
+        Log.push_back(QStringLiteral("key %1 %2").arg(Key).arg(Shift));
+        HeldAtKey = {GetKeyState(VK_SHIFT), GetKeyState(VK_CONTROL)};
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        HeldAtMouse = GetKeyState(VK_LBUTTON);
+        TCustomGrid::MouseDown(Button, Shift, X, Y);
+    }
     void WMChar(char16_t ch) override { Log.push_back(QStringLiteral("char %1").arg(int(ch))); }
     void DblClick() override { Log.push_back(QStringLiteral("dblclick")); }
     void WndMessage(int msg, int wParam, int lParam) override
@@ -378,6 +389,22 @@ private slots:
                 keys.push_back(entry);
         QCOMPARE(keys, expected);
         QCOMPARE(grid->hasFocus(), wantsTab);
+    }
+
+    void keyAndButtonStateIsThatOfTheEventBeingHandled()
+    {
+        auto grid = MakeGrid();
+        grid->setFocus();
+        QTest::keyPress(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(grid->HeldAtKey, std::make_pair(true, false));
+        QTest::keyRelease(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyPress(grid.get(), Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(grid->HeldAtKey, std::make_pair(false, true));
+        QTest::keyRelease(grid.get(), Qt::Key_Right, Qt::ControlModifier);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, Centre(grid->CellRect(3, 3)));
+        QVERIFY(grid->HeldAtMouse);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, Centre(grid->CellRect(3, 3)));
+        QVERIFY(!GetKeyState(VK_LBUTTON));
     }
 
     void wheelNotchesMoveTheRowByOne()
