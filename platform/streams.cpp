@@ -189,7 +189,9 @@ TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
         throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
 
     const qsizetype cut = FTargetPath.lastIndexOf('/');
-    QByteArray pattern = FTargetPath.left(cut + 1) + '.' + FTargetPath.mid(cut + 1) + ".XXXXXX";
+    // Hidden, beside the target, and short enough for any name the target
+    // may have.
+    QByteArray pattern = FTargetPath.left(cut + 1) + '.' + FTargetPath.mid(cut + 1).left(200) + ".XXXXXX";
     FHandle = mkostemp(pattern.data(), O_CLOEXEC);
     if (FHandle < 0)
         throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));

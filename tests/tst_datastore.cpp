@@ -201,6 +201,7 @@ private slots:
     void saveThatCannotCreateTheFileNamesItAndChangesNothing_data();
     void saveThatCannotCreateTheFileNamesItAndChangesNothing();
     void replacedFileKeepsItsModeAndASymbolicLinkStaysALink();
+    void saveWorksForTheLongestFileName();
     void saveReplacesOnlyAFileTheUserMayWrite_data();
     void saveReplacesOnlyAFileTheUserMayWrite();
     void byteAccessChecksBounds_data();
@@ -641,6 +642,17 @@ void TestDataStore::replacedFileKeepsItsModeAndASymbolicLinkStaysALink()
     QCOMPARE(stat(QFile::encodeName(real).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), 0640);
     QCOMPARE(editor.FileName(), link);
+}
+
+void TestDataStore::saveWorksForTheLongestFileName()
+{
+    const QString target = TempPath(QString(255, QLatin1Char('n')));
+    QVERIFY(WriteFile(target, "old"));
+    TRecordingStream source(Pattern(300));
+    TProbeEditor editor;
+    editor.LoadFromStream(source);
+    editor.SaveToFile(target, true);
+    QCOMPARE(ReadFile(target), Pattern(300));
 }
 
 void TestDataStore::saveReplacesOnlyAFileTheUserMayWrite_data()
