@@ -231,6 +231,11 @@ public:
     bool ReadOnlyView() const { return FReadOnlyView; }
     void SetReadOnlyView(bool value);
     bool CanInsert() const { return !FNoSizeChange && FAllowInsertMode && !FReadOnlyView; }
+    void ChangeByte(Byte oldValue, Byte newValue, int pos);
+    void ChangeWord(Word oldValue, Word newValue, int pos);
+    void InsertBuffer(const void *buffer, int count, int pos);
+    void AppendBuffer(const void *buffer, int count, bool moveCursor);
+    void ReplaceSelection(const void *buffer, int count);
     void DeleteSelection();
     void DeleteAtCursor(bool backwards);
     virtual bool CanCreateUndo(THexUndoFlag kind, int count, int replCount);
@@ -316,7 +321,13 @@ protected:
     void LoadDefaultBookmarkBitmap();
     // hexeditor.cpp
     void ReportSelectionChanged();
+    // hexeditor_input.cpp
+    void WMChar(char16_t ch) override;
+    void TypeHexDigit(char16_t ch, int pos);
+    void TypeCharacter(char16_t ch, int pos);
     // hexeditor_edit.cpp
+    void InternalInsertBuffer(const void *buffer, int count, int pos);
+    void InternalAppendBuffer(const void *buffer, int count);
     void GetDeleteRange(int &startPos, int &endPos, int &ACol, int &ARow);
     void InternalDelete(int startPos, int endPos, int ACol, int ARow);
     // hexeditor_undorecord.cpp

@@ -138,3 +138,101 @@ void TCustomHexEditor::DeleteAtCursor(bool backwards)
     }
     Changed();
 }
+
+void TCustomHexEditor::ChangeByte(Byte oldValue, Byte newValue, int pos)
+{
+    if (newValue == oldValue)
+        return;
+    CreateUndo(ufKindBytesChanged, pos, 1, 0);
+    SetData(pos, newValue);
+    if (!InsertMode())
+        FModifiedBytes.SetBit(pos, true);
+    Invalidate();
+    Changed();
+}
+
+void TCustomHexEditor::ChangeWord(Word oldValue, Word newValue, int pos)
+{
+    if (newValue == oldValue)
+        return;
+    CreateUndo(ufKindBytesChanged, pos, 2, 0);
+    const Byte bytes[2] = {Byte(newValue & 0xFF), Byte(newValue >> 8)};
+    WriteBuffer(bytes, pos, 2);
+    if (!InsertMode()) {
+        FModifiedBytes.SetBit(pos, (oldValue & 0xFF) != (newValue & 0xFF));
+        FModifiedBytes.SetBit(pos + 1, (oldValue >> 8) != (newValue >> 8));
+    }
+    Invalidate();
+    Changed();
+}
+
+void TCustomHexEditor::InternalInsertBuffer(const void *buffer, int count, int pos)
+{
+    if (DataSize() == 0) {
+        FDataStorage->SetPosition(0);
+        FModifiedBytes.Clear();
+    }
+    const int oldSize = DataSize();
+    FDataStorage->SetSize(std::int64_t(oldSize) + count);
+    if (oldSize > pos)
+        MoveData(pos + count, pos, oldSize - pos);
+    if (buffer)
+        WriteBuffer(buffer, pos, count);
+    AdjustGridSize();
+}
+
+void TCustomHexEditor::InsertBuffer(const void *buffer, int count, int pos)
+{
+    CreateUndo(ufKindInsertBuffer, pos, count, 0);
+    InternalInsertBuffer(buffer, count, pos);
+    if (pos <= FModifiedBytes.Size())
+        FModifiedBytes.SetSize(pos);
+    if (isEnabled()) {
+        SetSelectionBounds(pos, pos, pos + count - 1);
+        Invalidate();
+    }
+    Changed();
+}
+
+void TCustomHexEditor::InternalAppendBuffer(const void *buffer, int count)
+{
+    if (DataSize() == 0) {
+        FDataStorage->SetPosition(0);
+        FModifiedBytes.Clear();
+    }
+    const int oldSize = DataSize();
+    FDataStorage->SetSize(std::int64_t(oldSize) + count);
+    WriteBuffer(buffer, oldSize, count);
+    AdjustGridSize();
+}
+
+void TCustomHexEditor::AppendBuffer(const void *buffer, int count, bool moveCursor)
+{
+    if (!buffer || count == 0)
+        return;
+    CreateUndo(ufKindAppendBuffer, DataSize(), count, 0);
+    if (DataSize() <= FModifiedBytes.Size())
+        FModifiedBytes.SetSize(DataSize());
+    const int oldSize = DataSize();
+    InternalAppendBuffer(buffer, count);
+    if (moveCursor) {
+        const TGridCoord cell = GetCursorAtPos(oldSize, CursorInCharField());
+        MoveColRow(cell.X, cell.Y, true, true);
+    }
+    SetSelectionBounds(oldSize, oldSize, oldSize + count - 1);
+    Invalidate();
+    Changed();
+}
+
+void TCustomHexEditor::ReplaceSelection(const void *buffer, int count)
+{
+    CreateUndo(ufKindReplace, FSelFirst, count, SelCount());
+    int startPos, endPos, col, row;
+    GetDeleteRange(startPos, endPos, col, row);
+    InternalDelete(startPos, endPos, col, row);
+    InternalInsertBuffer(buffer, count, startPos);
+    if (FModifiedBytes.Size() >= startPos)
+        FModifiedBytes.SetSize(std::max(0, startPos));
+    Invalidate();
+    Changed();
+}

@@ -69,7 +69,6 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
     TCustomHexEditor &ed = *FOwnerEditor;
     while (ed.MaxUndo() > 0 && FRecordCount > 0 && Size() > ed.MaxUndo())
         TrimOldest();
-    ++FRecordCount;
 
     const int n = DataLength(kind, count, replCount);
     const bool hasSelection = ed.FSelAnchor > -1;
@@ -137,6 +136,7 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
 
     SetPosition(Size());
     WriteBuffer(record.data(), std::int64_t(record.size()));
+    ++FRecordCount;
 }
 
 void TCustomHexEditor::CreateUndo(THexUndoFlag kind, int pos, int count, int replCount)

@@ -1,0 +1,124 @@
+// Typed characters: hex digits change nibbles in the hex field, characters
+// change bytes (or 16-bit characters) in the character field; in insert
+// mode both insert whole units.
+#include "hexeditor.h"
+
+#include <array>
+
+namespace {
+
+int HexDigitValue(char16_t ch)
+{
+    if (ch >= u'0' && ch <= u'9')
+        return ch - u'0';
+    if (ch >= u'a' && ch <= u'f')
+        return ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F')
+        return ch - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+void TCustomHexEditor::WMChar(char16_t ch)
+{
+    if (OnKeyPress) {
+        char key = char(ch & 0xFF);
+        OnKeyPress(this, key);
+        ch = static_cast<unsigned char>(key);
+    }
+    if (FReadOnlyView || IsMaskedChar(ch & 0xFF))
+        return;
+    const int pos = TrackPosAtCursor(Col(), Row());
+    if (pos >= DataSize() && !InsertMode())
+        return;
+    if (FInCharField)
+        TypeCharacter(ch, pos);
+    else
+        TypeHexDigit(ch, pos);
+}
+
+void TCustomHexEditor::TypeHexDigit(char16_t ch, int pos)
+{
+    const int value = HexDigitValue(ch);
+    if (value < 0) {
+        if (OnInvalidKey)
+            OnInvalidKey(this);
+        return;
+    }
+    if (!InsertMode())
+        ResetSelection(true);
+    const int firstDigitCol = GetCursorAtPos(pos, false).X;
+    const Byte oldValue = pos < DataSize() ? Data(pos) : 0;
+    const bool highNibble = Col() - FSwapNibbles == firstDigitCol || SelCount() != 0;
+    const Byte newValue = highNibble ? Byte(value * 16 + (oldValue & 0x0F)) : Byte((oldValue & 0xF0) + value);
+
+    const bool unitStart = (Col() - 2) % (2 * FBytesPerUnit) == 0;
+    if (InsertMode() && (unitStart || SelCount() > 0)) {
+        std::vector<Byte> unit(std::size_t(FBytesPerUnit), 0);
+        unit[0] = FSwapNibbles ? Byte(value) : Byte(value * 16);
+        if (DataSize() == 0)
+            AppendBuffer(unit.data(), FBytesPerUnit, false);
+        else if (SelCount() == 0)
+            InsertBuffer(unit.data(), FBytesPerUnit, pos);
+        else
+            ReplaceSelection(unit.data(), FBytesPerUnit);
+    } else {
+        if (pos >= DataSize())
+            return;
+        ChangeByte(oldValue, newValue, pos);
+    }
+    FSelecting = false;
+    Word key = VK_RIGHT;
+    KeyDown(key, 0);
+}
+
+void TCustomHexEditor::TypeCharacter(char16_t ch, int pos)
+{
+    if (ch < 256)
+        ch = TranslateToByte(ch);
+    if (IsMaskedChar(ch & 0xFF)) {
+        if (OnInvalidKey)
+            OnInvalidKey(this);
+        return;
+    }
+    if (!InsertMode())
+        ResetSelection(true);
+
+    std::array<Byte, 8> buffer{};
+    Word word = ch;
+    if (FUnicodeChars) {
+        if (FUnicodeBigEndian)
+            word = Word((word << 8) | (word >> 8));
+        buffer[0] = Byte(word & 0xFF);
+        buffer[1] = Byte(word >> 8);
+    } else {
+        buffer[0] = Byte(ch & 0xFF);
+    }
+    const int size = DataSize();
+    const Byte oldValue = (size == 0 || pos == size) ? 0 : Data(pos);
+    Word oldWord = 0;
+    if (FUnicodeChars && size != 0 && pos != size && pos + 1 != size) {
+        Byte pair[2];
+        ReadBuffer(pair, pos, 2);
+        oldWord = Word(pair[0] | (pair[1] << 8));
+    }
+
+    if (InsertMode()) {
+        if (SelCount() > 0)
+            ReplaceSelection(buffer.data(), FBytesPerUnit);
+        else if (pos == size)
+            AppendBuffer(buffer.data(), FBytesPerUnit, true);
+        else if (pos % FBytesPerUnit == 0)
+            InsertBuffer(buffer.data(), FBytesPerUnit, pos);
+        else
+            ChangeByte(oldValue, buffer[0], pos);
+        FSelecting = false;
+    } else if (FUnicodeChars) {
+        ChangeWord(oldWord, Word(buffer[0] | (buffer[1] << 8)), pos);
+    } else {
+        ChangeByte(oldValue, Byte(ch & 0xFF), pos);
+    }
+    Word key = VK_RIGHT;
+    KeyDown(key, 0);
+}
