@@ -94,6 +94,7 @@ void TForm1::ApplyStoredLayout()
     HexEditor1 = new THexEditor(this);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     align->addWidget(HexEditor1, 1);
+    HexEditor1->BeginLoading();
     HexEditor1->SetCursorShape(Qt::IBeamCursor);
     HexEditor1->setFont(LayoutFont("Courier New", 15));
     HexEditor1->SetFontColor(clWindowText);
