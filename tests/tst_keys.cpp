@@ -108,6 +108,7 @@ private slots:
     void keyHookSeesTheKeyAndCanReplaceOrSwallowIt_data();
     void keyHookSeesTheKeyAndCanReplaceOrSwallowIt();
     void tabLeavesTheControlWhenItDoesNotWantTabsButCtrlTStillSwitches();
+    void ctrlDeleteWithFixedSizeRaisesAndRemovesNothing();
 };
 
 void TestKeys::keyTable_data()
@@ -363,6 +364,37 @@ void TestKeys::tabLeavesTheControlWhenItDoesNotWantTabsButCtrlTStillSwitches()
 
     QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(CellName(*editor), QStringLiteral("20c"));
+}
+
+// The key hook called directly, so that the exception it raises reaches
+// the test instead of passing through the event dispatch.
+class TKeyTarget : public THexEditor {
+public:
+    using TCustomHexEditor::KeyDown;
+};
+
+void TestKeys::ctrlDeleteWithFixedSizeRaisesAndRemovesNothing()
+{
+    TKeyTarget editor;
+    editor.resize(900, 400);
+    editor.Loaded();
+    LoadBytes(editor, 40);
+    editor.SetNoSizeChange(true);
+    const TGridCoord start = CellOf(editor, QStringLiteral("5h1"));
+    editor.MoveColRow(start.X, start.Y, true, true);
+
+    Word key = VK_DELETE;
+    QString error;
+    try {
+        editor.KeyDown(key, ssCtrl);
+    } catch (const EHexEditor &e) {
+        error = e.Message();
+    }
+
+    QCOMPARE(error, QStringLiteral("Cannot update undo storage"));
+    QCOMPARE(editor.DataSize(), 40);
+    QCOMPARE(editor.Data(5), Byte(5));
+    QVERIFY(!editor.Modified());
 }
 
 QTEST_MAIN(TestKeys)
