@@ -148,6 +148,16 @@ public:
 
 protected:
     // --- Hooks of the derived control ------------------------------------------------
+    // The defaults: SelectCell agrees; Paint, TopLeftChanged, Resize, KeyDown,
+    // WMChar, DblClick, WMScroll and WndMessage do nothing; WMSetFocus,
+    // WMKillFocus and FontChanged repaint. The mouse defaults are the grid's
+    // own handling: a left press takes the focus; on a scrolling cell it
+    // enters the selecting state, starts the 60 ms timer and moves the
+    // current cell there (a double click calls DblClick instead and moves
+    // nothing). While selecting, MouseMove moves the current cell to the
+    // visible scrolling cell under the mouse, each timer tick (WMTimer) makes
+    // one ScrollTowards step to the mouse, and MouseUp ends the selecting
+    // state. The wheel defaults are DefaultMouseWheel.
     virtual bool SelectCell(int ACol, int ARow);
     virtual void Paint();
     virtual void TopLeftChanged();
