@@ -95,10 +95,13 @@ const QImage &TGlyphCache::Cell(char32_t codePoint, TColor foreground, TColor ba
     QImage image(size * FRatio, QImage::Format_RGB32);
     image.setDevicePixelRatio(FRatio);
     image.fill(ToQColor(background));
-    const TGlyph &glyph = Glyph(codePoint, foreground);
-    if (!glyph.Image.isNull()) {
+    if (codePoint != 0) {
+        // Drawn straight onto its background, as text output would draw it.
         QPainter painter(&image);
-        painter.drawImage(textOffset + glyph.Offset, glyph.Image);
+        painter.setFont(FFont);
+        painter.setPen(ToQColor(foreground));
+        painter.drawText(QPointF(textOffset.x(), textOffset.y() + Metrics().ascent()),
+                         QString::fromUcs4(&codePoint, 1));
     }
     Count();
     return *FTable->Cells.insert(key, image);
