@@ -1,6 +1,7 @@
 // sorvane.ini: where it lives, its defaults, and the set it gives.
 #include "configuration.h"
 #include "dialogs.h"
+#include "inifile.h"
 #include "range.h"
 #include "sysutils.h"
 #include "testsupport.h"
@@ -242,6 +243,35 @@ private slots:
         std::signal(SIGXFSZ, SIG_DFL);
         QCOMPARE(message, QStringLiteral("Unable to write to ") + BesideExecutable());
         QVERIFY(!QFileInfo::exists(BesideExecutable()));
+    }
+
+    void iniWritesPutNewKeysAtTheEndOfTheirSectionAndKeepTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("ident");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new key before the next section")
+            << QByteArray("[Sorvane]\nA=1\n\n[Other]\nB=2\n") << "C" << QByteArray("[Sorvane]\nA=1\nC=7\n\n[Other]\nB=2\n");
+        QTest::newRow("existing key in another letter case")
+            << QByteArray("[SORVANE]\n a = 1 \nB=2\n") << "A" << QByteArray("[SORVANE]\nA=7\nB=2\n");
+        QTest::newRow("missing section")
+            << QByteArray("[Other]\nB=2\n") << "C" << QByteArray("[Other]\nB=2\n\n[Sorvane]\nC=7\n");
+        QTest::newRow("CRLF and byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBF[Sorvane]\r\nA=1\r\n") << "C"
+            << QByteArray("\xEF\xBB\xBF[Sorvane]\r\nA=1\r\nC=7\r\n");
+        QTest::newRow("bytes that are not UTF-8 kept")
+            << QByteArray("; caf\xE9\n[Sorvane]\n") << "C" << QByteArray("; caf\xE9\n[Sorvane]\nC=7\n");
+    }
+    void iniWritesPutNewKeysAtTheEndOfTheirSectionAndKeepTheRest()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, ident);
+        QFETCH(QByteArray, after);
+        WriteFile(BesideExecutable(), before);
+        TIniFile ini(BesideExecutable());
+        ini.WriteInteger(QStringLiteral("Sorvane"), ident, 7);
+        QCOMPARE(ReadFile(BesideExecutable()), after);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("sorvane"), ident, -1), 7);
     }
 
     void systemPlacesUseTheXdgConfigurationHome_data()
