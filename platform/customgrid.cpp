@@ -27,6 +27,7 @@ TCustomGrid::TCustomGrid(QWidget *parent)
     FCol = 1;
     FRow = 1;
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);

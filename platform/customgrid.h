@@ -163,7 +163,8 @@ protected:
     virtual void TopLeftChanged();
     virtual void Resize();
     virtual void KeyDown(Word &Key, TShiftState Shift);
-    // A typed character (UTF-16 unit).
+    // A typed character (UTF-16 unit); also each unit of text that an input
+    // method commits.
     virtual void WMChar(char16_t ch);
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
@@ -199,6 +200,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

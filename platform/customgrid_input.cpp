@@ -6,6 +6,7 @@
 #include "postedmessage.h"
 
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -52,6 +53,21 @@ void TCustomGrid::keyPressEvent(QKeyEvent *e)
     if (stroke.HasChar)
         WMChar(stroke.Char);
     e->accept();
+}
+
+void TCustomGrid::inputMethodEvent(QInputMethodEvent *e)
+{
+    for (const QChar unit : e->commitString())
+        WMChar(unit.unicode());
+    e->accept();
+}
+
+QVariant TCustomGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // An input method places its window at the caret.
+    if (query == Qt::ImCursorRectangle)
+        return QRect(FCaretPos, FCaretMask.isNull() ? QSize(1, 1) : FCaretMask.size());
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 bool TCustomGrid::focusNextPrevChild(bool next)

@@ -4,6 +4,7 @@
 #include "customgrid.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -344,6 +345,15 @@ private slots:
         QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0, 0, text);
         QApplication::sendEvent(grid.get(), &event);
         QCOMPARE(grid->Log, expected);
+    }
+
+    void inputMethodCommitsArriveAsCharacters()
+    {
+        auto grid = MakeGrid();
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80")); // e acute and a surrogate pair
+        QApplication::sendEvent(grid.get(), &event);
+        QCOMPARE(grid->Log, (std::vector<QString>{"char 233", "char 55357", "char 56832"}));
     }
 
     void tabReachesKeyDownOnlyWhileTheGridWantsIt_data()
