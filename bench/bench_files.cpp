@@ -168,11 +168,11 @@ int RunSaveBench(const TBenchOptions &options)
     const std::int64_t size = editor.DataSize();
     const Byte *data = editor.GetFastPointer(0, editor.DataSize());
 
-    // Saves and plain writes alternate, so that both meet the same state of
-    // the disk and the page cache.
+    // Saves and plain writes alternate, each going first every other time,
+    // so that both meet the same state of the disk and the page cache.
     std::vector<double> save;
     std::vector<double> write;
-    for (int i = 0; i < options.Repeat; ++i) {
+    const auto timeSave = [&]() -> bool {
         QFile::remove(savePath);
         const double start = NowSeconds();
         try {
@@ -180,14 +180,24 @@ int RunSaveBench(const TBenchOptions &options)
         } catch (const Exception &e) {
             std::fprintf(stderr, "%s\n", e.what());
             QFile::remove(savePath);
-            return 1;
+            return false;
         }
         save.push_back(NowSeconds() - start);
         QFile::remove(savePath);
-
+        return true;
+    };
+    const auto timeWrite = [&] {
         QFile::remove(writePath);
         write.push_back(TimeWriteNewFile(writePath, data, size));
         QFile::remove(writePath);
+    };
+    for (int i = 0; i < options.Repeat; ++i) {
+        if (i % 2 != 0)
+            timeWrite();
+        if (!timeSave())
+            return 1;
+        if (i % 2 == 0)
+            timeWrite();
     }
     const double saveSeconds = Median(save);
     const double writeSeconds = Median(write);
