@@ -30,6 +30,8 @@ int TCustomHexEditor::GetCursorPos()
 
 int TCustomHexEditor::Seek(int offset, int origin)
 {
+    if (DataSize() <= 0)
+        return -1;
     // 64-bit so that a large offset added to the cursor cannot overflow.
     std::int64_t pos;
     switch (origin) {
@@ -38,8 +40,6 @@ int TCustomHexEditor::Seek(int offset, int origin)
     case 2: pos = std::int64_t(DataSize()) - 1 + offset; break;
     default: pos = GetCursorPos(); break;
     }
-    if (DataSize() <= 0)
-        return -1;
     const int target = int(std::clamp<std::int64_t>(pos, 0, DataSize() - 1));
     SetSelStart(target);
     return target;
