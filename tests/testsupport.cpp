@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "hexeditor.h"
+#include "hexmemorystream.h"
+
 #include <QTemporaryDir>
 
 QString TestTempDir()
@@ -37,4 +40,19 @@ TUnwritableDir::~TUnwritableDir()
         QProcess::execute(QStringLiteral("umount"), {FPath});
     else
         QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void LoadBytes(THexEditor &editor, const QByteArray &bytes)
+{
+    THexMemoryStream stream;
+    stream.Write(bytes.constData(), bytes.size());
+    editor.LoadFromStream(stream);
+}
+
+void LoadBytes(THexEditor &editor, int size)
+{
+    QByteArray bytes(size, 0);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i);
+    LoadBytes(editor, bytes);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A fresh temporary directory's path for the running test (removed at exit).
@@ -24,3 +25,10 @@ private:
     bool FMounted = false;
     bool FReady = false;
 };
+
+class THexEditor;
+
+// Loads the bytes into the editor as its document.
+void LoadBytes(THexEditor &editor, const QByteArray &bytes);
+// Loads size bytes counting 0, 1, 2, ... (modulo 256).
+void LoadBytes(THexEditor &editor, int size);

@@ -7,6 +7,7 @@
 // (byte 5's first hex digit) or "5c" (its character cell).
 #include "bookmarkicons.h"
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QKeyEvent>
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace {
-
-void LoadBytes(THexEditor &editor, int size)
-{
-    std::vector<Byte> bytes(size);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = Byte(i);
-    THexMemoryStream stream;
-    stream.Write(bytes.data(), size);
-    editor.LoadFromStream(stream);
-}
 
 std::unique_ptr<THexEditor> NewEditor(int size)
 {

@@ -2,6 +2,7 @@
 // selection notification of the hex editor control, driven through its
 // public API (moves by MoveColRow, as the keyboard commands make them).
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QtTest>
@@ -21,16 +22,6 @@ TGridCoord HexCell(int pos) { return {2 * (pos % BytesPerRow) + 2, pos / BytesPe
 TGridCoord SecondDigitCell(int pos) { return {HexCell(pos).X + 1, HexCell(pos).Y}; }
 TGridCoord CharCell(int pos) { return {pos % BytesPerRow + SeparatorCol + 1, pos / BytesPerRow + 2}; }
 TGridCoord Cell(int pos, bool inCharField) { return inCharField ? CharCell(pos) : HexCell(pos); }
-
-void LoadBytes(THexEditor &editor, int size)
-{
-    std::vector<Byte> bytes(size);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = Byte(i);
-    THexMemoryStream stream;
-    stream.Write(bytes.data(), size);
-    editor.LoadFromStream(stream);
-}
 
 std::unique_ptr<THexEditor> NewEditor(int size)
 {

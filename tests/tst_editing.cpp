@@ -4,6 +4,7 @@
 #include "hexeditor.h"
 #include "hexmemorystream.h"
 #include "hexundostorage.h"
+#include "testsupport.h"
 
 #include <QtTest>
 #include <memory>
@@ -15,11 +16,8 @@ std::unique_ptr<THexEditor> NewEditor(const QByteArray &bytes)
     auto editor = std::make_unique<THexEditor>();
     editor->resize(900, 400);
     editor->Loaded();
-    if (!bytes.isEmpty()) {
-        THexMemoryStream stream;
-        stream.Write(bytes.constData(), bytes.size());
-        editor->LoadFromStream(stream);
-    }
+    if (!bytes.isEmpty())
+        LoadBytes(*editor, bytes);
     return editor;
 }
 

@@ -5,6 +5,7 @@
 // Cells are named by byte and place: "5h1" is byte 5's first hex digit,
 // "5h2" its second, "5c" its character cell.
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QKeySequence>
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace {
-
-void LoadBytes(THexEditor &editor, int size)
-{
-    std::vector<Byte> bytes(size);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = Byte(i);
-    THexMemoryStream stream;
-    stream.Write(bytes.data(), size);
-    editor.LoadFromStream(stream);
-}
 
 std::unique_ptr<THexEditor> NewEditor(int size)
 {

@@ -2,6 +2,7 @@
 // font, the mapping between byte positions and cells, the automatic bytes per
 // row, the gutter and the ruler, driven through the control's public API.
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QFontInfo>
@@ -21,16 +22,6 @@ QString ErrorOf(const std::function<void()> &call)
         return e.Message();
     }
     return QStringLiteral("(none)");
-}
-
-void LoadBytes(THexEditor &editor, int size)
-{
-    std::vector<Byte> bytes(size);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = Byte(i);
-    THexMemoryStream stream;
-    stream.Write(bytes.data(), size);
-    editor.LoadFromStream(stream);
 }
 
 // A control with the main window's font, its empty document started, then

@@ -4,6 +4,7 @@
 // Mouse events go to the viewport, at points taken from CellRect; the system
 // mouse position follows them, since the control reads it.
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QApplication>
@@ -46,12 +47,7 @@ struct TFixture {
         Editor->setGeometry(0, 0, 800, 360);
         Other->setGeometry(0, 365, 800, 30);
         Editor->Loaded();
-        std::vector<Byte> bytes(size);
-        for (int i = 0; i < size; ++i)
-            bytes[i] = Byte(i);
-        THexMemoryStream stream;
-        stream.Write(bytes.data(), size);
-        Editor->LoadFromStream(stream);
+        LoadBytes(*Editor, size);
         Window.show();
         Window.activateWindow();
         Editor->setFocus();

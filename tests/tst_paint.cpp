@@ -4,6 +4,7 @@
 // handlers that replace or suppress a cell, bookmark icons and the restored
 // font after shrinking a wide character.
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 
 #include <QtTest>
@@ -27,13 +28,6 @@ const TColor kBackground = clWhite;
 const TColor kActiveField = RGB(200, 255, 200);
 const TColor kHexText = clTeal;
 const TColor kCharText = clBlack;
-
-void LoadBytes(THexEditor &editor, const QByteArray &bytes)
-{
-    THexMemoryStream stream;
-    stream.Write(bytes.constData(), bytes.size());
-    editor.LoadFromStream(stream);
-}
 
 // A shown, unfocused control with the main window's font and one byte per
 // column group, holding the bytes. It had the focus once, with the cursor on

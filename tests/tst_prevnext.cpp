@@ -4,6 +4,7 @@
 // when a byte was found.
 #include "configuration.h"
 #include "hexeditor.h"
+#include "testsupport.h"
 #include "hexmemorystream.h"
 #include "mainwindow.h"
 
@@ -30,12 +31,10 @@ TGridCoord Cell(int pos, bool inCharField)
 // given positions.
 void LoadData(THexEditor &editor, int size, const QList<int> &marked)
 {
-    std::vector<Byte> bytes(size, Byte('a'));
+    QByteArray bytes(size, 'a');
     for (int pos : marked)
         bytes[pos] = 0x01;
-    THexMemoryStream stream;
-    stream.Write(bytes.data(), size);
-    editor.LoadFromStream(stream);
+    LoadBytes(editor, bytes);
 }
 
 } // namespace
