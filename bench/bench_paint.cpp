@@ -3,6 +3,7 @@
 // the top, in the middle and at the end of the document. Prints the median
 // time of one repaint and the number of data cells drawn per repaint.
 #include "bench.h"
+#include "benchwindow.h"
 
 #include "configuration.h"
 #include "hexeditor.h"
@@ -68,21 +69,11 @@ TViewFigures MeasureView(THexEditor &editor, int topRow, int repeat, int &dataCe
 
 int RunPaintBench(const TBenchOptions &options)
 {
-    // A fresh configuration folder gives the default marked set.
-    QTemporaryDir configDir;
-    if (!configDir.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary folder\n");
+    const TBenchWindow window(options.File);
+    if (!window.Form())
         return 1;
-    }
-    SetConfigPlaces(TConfigPlaces{configDir.filePath(QStringLiteral("sorvane-bench")), configDir.path()});
-    TForm1 form;
+    TForm1 &form = *window.Form();
     THexEditor &editor = *form.HexEditor1;
-    try {
-        editor.LoadFromFile(options.File);
-    } catch (const Exception &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
-        return 1;
-    }
     // The control gets the requested size; the button panel sits above it.
     form.resize(options.Width, options.Height + form.Panel1->height());
     form.show();

@@ -2,6 +2,7 @@
 // first byte and its "Prev" search from the last byte, each against memchr
 // over the same memory for a byte value that the file does not contain.
 #include "bench.h"
+#include "benchwindow.h"
 
 #include "configuration.h"
 #include "hexeditor.h"
@@ -56,21 +57,11 @@ double TimeMemchr(const Byte *data, std::size_t size, unsigned char absent)
 
 int RunSearchBench(const TBenchOptions &options, TSearchDirection direction)
 {
-    // A fresh configuration folder gives the default marked set.
-    QTemporaryDir configDir;
-    if (!configDir.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary folder\n");
+    const TBenchWindow window(options.File);
+    if (!window.Form())
         return 1;
-    }
-    SetConfigPlaces(TConfigPlaces{configDir.filePath(QStringLiteral("sorvane-bench")), configDir.path()});
-    TForm1 form;
+    TForm1 &form = *window.Form();
     THexEditor &editor = *form.HexEditor1;
-    try {
-        editor.LoadFromFile(options.File);
-    } catch (const Exception &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
-        return 1;
-    }
     const int size = editor.DataSize();
     if (size <= 0) {
         std::fprintf(stderr, "the file is empty\n");

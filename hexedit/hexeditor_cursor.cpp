@@ -4,21 +4,10 @@
 // and places the caret.
 #include "hexeditor.h"
 
+#include "flagguard.h"
+
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-// Sets a flag for the lifetime of the scope, also when an exception passes.
-struct TReentryGuard {
-    bool &flag;
-    explicit TReentryGuard(bool &f) : flag(f) { flag = true; }
-    ~TReentryGuard() { flag = false; }
-    TReentryGuard(const TReentryGuard &) = delete;
-    TReentryGuard &operator=(const TReentryGuard &) = delete;
-};
-
-} // namespace
 
 // ---- Cursor position ------------------------------------------------------------------
 
@@ -162,7 +151,7 @@ bool TCustomHexEditor::CheckCellMove(int ACol, int ARow)
     // The redirecting moves below come back here; they take the plain answer.
     if (FCheckingCellMove)
         return answer;
-    TReentryGuard guard(FCheckingCellMove);
+    TFlagGuard guard(FCheckingCellMove);
 
     const bool leftButton = GetKeyState(VK_LBUTTON);
     if (answer && !GetKeyState(VK_SHIFT) && !leftButton)

@@ -7,6 +7,8 @@
 // row 2. Everything here costs O(columns), never O(rows) or O(bytes).
 #include "hexeditor.h"
 
+#include "flagguard.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -18,15 +20,6 @@ int ClampToInt(std::int64_t value)
 {
     return int(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
-
-// Clears a flag when the scope ends, also when an exception passes.
-struct TFlagGuard {
-    bool &flag;
-    explicit TFlagGuard(bool &f) : flag(f) { flag = true; }
-    ~TFlagGuard() { flag = false; }
-    TFlagGuard(const TFlagGuard &) = delete;
-    TFlagGuard &operator=(const TFlagGuard &) = delete;
-};
 
 } // namespace
 

@@ -2,21 +2,14 @@
 // depend on (units, ruler base, letter case).
 #include "hexeditor.h"
 
+#include "flagguard.h"
+
 namespace {
 
 bool IsUnitSize(int value)
 {
     return value == 1 || value == 2 || value == 4 || value == 8;
 }
-
-// Clears a flag when the scope ends, also when an exception passes.
-struct TFlagGuard {
-    bool &flag;
-    explicit TFlagGuard(bool &f) : flag(f) { flag = true; }
-    ~TFlagGuard() { flag = false; }
-    TFlagGuard(const TFlagGuard &) = delete;
-    TFlagGuard &operator=(const TFlagGuard &) = delete;
-};
 
 } // namespace
 
