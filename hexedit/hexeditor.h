@@ -173,6 +173,7 @@ private:
     void DrawCells(int ACol, int ARow, int StartX, int StartY, int StopX, int StopY, TPaintPass pass,
                    const TPaintState &state);
     void DrawPassCell(TPaintPass pass, int ACol, int ARow, const TRect &rect, const TPaintState &state);
+    TRect SelectCellColors(const TRect &rect, TColor fill, TColor textBackground, TColor textColor);
     void DrawFixedCell(int ACol, int ARow, const TRect &rect, TColor fill, TColor textBackground, TColor textColor,
                        QString text);
     void DrawGutterCell(int ARow, const TRect &rect);

@@ -127,14 +127,22 @@ void TCustomHexEditor::DrawPassCell(TPaintPass pass, int ACol, int ARow, const T
 
 // ---- Fixed cells ----------------------------------------------------------------------------
 
-void TCustomHexEditor::DrawFixedCell(int ACol, int ARow, const TRect &rect, TColor fill, TColor textBackground,
-                                     TColor textColor, QString text)
+// Puts a cell's colours on the canvas (the text background after fetching the
+// handle, so that it wins over the brush) and returns its character rectangle.
+TRect TCustomHexEditor::SelectCellColors(const TRect &rect, TColor fill, TColor textBackground, TColor textColor)
 {
     TCanvas *canvas = Canvas();
     canvas->Brush.SetColor(fill);
     canvas->Font.SetColor(textColor);
     canvas->Handle()->SetBkColor(ColorToRGB(textBackground));
-    const TRect charRect{rect.Left, rect.Top, rect.Left + FCharWidth, rect.Bottom};
+    return TRect{rect.Left, rect.Top, rect.Left + FCharWidth, rect.Bottom};
+}
+
+void TCustomHexEditor::DrawFixedCell(int ACol, int ARow, const TRect &rect, TColor fill, TColor textBackground,
+                                     TColor textColor, QString text)
+{
+    TCanvas *canvas = Canvas();
+    const TRect charRect = SelectCellColors(rect, fill, textBackground, textColor);
     bool defaultDraw = true;
     if (OnDrawCell)
         OnDrawCell(this, canvas, ACol, ARow, text, ACol == 0 ? rect : charRect, defaultDraw);
@@ -252,10 +260,7 @@ void TCustomHexEditor::DrawDataCellContents(int ACol, int ARow, const TRect &rec
                                             TColor textBackground, TColor textColor, char16_t character)
 {
     TCanvas *canvas = Canvas();
-    canvas->Brush.SetColor(fill);
-    canvas->Font.SetColor(textColor);
-    canvas->Handle()->SetBkColor(ColorToRGB(textBackground));
-    const TRect charRect{rect.Left, rect.Top, rect.Left + FCharWidth, rect.Bottom};
+    const TRect charRect = SelectCellColors(rect, fill, textBackground, textColor);
     bool defaultDraw = true;
     if (OnDrawCell) {
         QString text(QChar{character});
