@@ -56,3 +56,31 @@ void LoadBytes(THexEditor &editor, int size)
         bytes[i] = char(i);
     LoadBytes(editor, bytes);
 }
+
+std::unique_ptr<THexEditor> NewLoadedEditor(const QByteArray &bytes, QSize size)
+{
+    auto editor = std::make_unique<THexEditor>();
+    editor->resize(size);
+    editor->Loaded();
+    if (!bytes.isEmpty())
+        LoadBytes(*editor, bytes);
+    return editor;
+}
+
+std::unique_ptr<THexEditor> NewLoadedEditor(int countingBytes, QSize size)
+{
+    auto editor = NewLoadedEditor(QByteArray(), size);
+    if (countingBytes > 0)
+        LoadBytes(*editor, countingBytes);
+    return editor;
+}
+
+QString ErrorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EHexEditor &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(none)");
+}

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // A fresh temporary directory's path for the running test (removed at exit).
 QString TestTempDir();
@@ -32,3 +35,11 @@ class THexEditor;
 void LoadBytes(THexEditor &editor, const QByteArray &bytes);
 // Loads size bytes counting 0, 1, 2, ... (modulo 256).
 void LoadBytes(THexEditor &editor, int size);
+
+// A control of the given size that has started its empty document and then
+// loaded the bytes (or size bytes counting from 0).
+std::unique_ptr<THexEditor> NewLoadedEditor(const QByteArray &bytes, QSize size = QSize(900, 400));
+std::unique_ptr<THexEditor> NewLoadedEditor(int countingBytes, QSize size = QSize(900, 400));
+
+// The message of the control's exception that the call raises, or "(none)".
+QString ErrorOf(const std::function<void()> &call);

@@ -17,16 +17,6 @@
 
 namespace {
 
-std::unique_ptr<THexEditor> NewEditor(int size)
-{
-    auto editor = std::make_unique<THexEditor>();
-    editor->resize(900, 400);
-    editor->Loaded();
-    if (size > 0)
-        LoadBytes(*editor, size);
-    return editor;
-}
-
 QString BookmarksName(const THexEditor &editor)
 {
     QStringList set;
@@ -131,7 +121,7 @@ void TestBookmarks::setBookmarkTogglesOnTheSamePlaceAndField()
     QFETCH(QString, steps);
     QFETCH(QString, bookmarks);
 
-    auto editor = NewEditor(200);
+    auto editor = NewLoadedEditor(200);
     int changes = 0;
     editor->OnBookmarkChanged = [&](QObject *sender) {
         QCOMPARE(sender, editor.get());
@@ -145,7 +135,7 @@ void TestBookmarks::setBookmarkTogglesOnTheSamePlaceAndField()
 
 void TestBookmarks::setBookmarkRejectsAnIndexAboveNine()
 {
-    auto editor = NewEditor(200);
+    auto editor = NewLoadedEditor(200);
     editor->SetBookmark(9, 7, false);
     int changes = 0;
     editor->OnBookmarkChanged = [&](QObject *) { ++changes; };
@@ -193,7 +183,7 @@ void TestBookmarks::gotoBookmarkMovesIntoTheFieldOrClearsABookmarkBeyondTheData(
     QFETCH(QString, selection);
     QFETCH(int, changes);
 
-    auto editor = NewEditor(200);
+    auto editor = NewLoadedEditor(200);
     editor->SetInsertMode(insertMode);
     SetBookmarks(*editor, bookmark, QLatin1Char('='));
     MoveTo(*editor, 5, false);
@@ -237,7 +227,7 @@ void TestBookmarks::shiftBookmarksMovesThoseBehindTheChange()
     QFETCH(QString, positionsAfter);
     QFETCH(int, changes);
 
-    auto editor = NewEditor(size);
+    auto editor = NewLoadedEditor(size);
     const QStringList before = positions.split(QLatin1Char(' '));
     for (int i = 0; i < before.size(); ++i)
         editor->SetBookmark(Byte(i), before[i].toInt(), false);
@@ -257,7 +247,7 @@ void TestBookmarks::shiftBookmarksMovesThoseBehindTheChange()
 
 void TestBookmarks::removingBytesMovesTheBookmarksBehindThem()
 {
-    auto editor = NewEditor(200);
+    auto editor = NewLoadedEditor(200);
     SetBookmarks(*editor, QStringLiteral("0=70h 1=55c 2=40h"), QLatin1Char('='));
     MoveTo(*editor, 50, false);
     editor->SelectRange(50, 59);
@@ -272,7 +262,7 @@ void TestBookmarks::removingBytesMovesTheBookmarksBehindThem()
 
 void TestBookmarks::bookmarksSurviveLoadingASmallerFile()
 {
-    auto editor = NewEditor(1000);
+    auto editor = NewLoadedEditor(1000);
     SetBookmarks(*editor, QStringLiteral("0=50c 1=500h"), QLatin1Char('='));
 
     LoadBytes(*editor, 100);
@@ -325,7 +315,7 @@ void TestBookmarks::bookmarkKeysFollowTheDigitRowOnAnyLayout()
     QFETCH(QString, bookmarks);
     QFETCH(QString, cell);
 
-    auto editor = NewEditor(200);
+    auto editor = NewLoadedEditor(200);
     SetBookmarks(*editor, preset, QLatin1Char('='));
     MoveTo(*editor, 20, true);
 
@@ -338,7 +328,7 @@ void TestBookmarks::bookmarkKeysFollowTheDigitRowOnAnyLayout()
 
 void TestBookmarks::defaultIconsComeFromTheBuiltInStrip()
 {
-    auto editor = NewEditor(0);
+    auto editor = NewLoadedEditor(0);
     QCOMPARE(editor->BookmarkBitmap(), DefaultBookmarkBitmap());
     QVERIFY(!editor->IsBookmarkBitmapStored());
     QVERIFY(SameIcons(SplitIcons(DefaultBookmarkBitmap()), *editor));
@@ -365,7 +355,7 @@ void TestBookmarks::bookmarkBitmapMustBe200By10()
     QFETCH(int, height);
     QFETCH(bool, accepted);
 
-    auto editor = NewEditor(0);
+    auto editor = NewLoadedEditor(0);
     const QImage strip = TestStrip(width, height);
     QString error;
     try {
@@ -393,7 +383,7 @@ void TestBookmarks::bookmarkBitmapMustBe200By10()
 
 void TestBookmarks::nullBookmarkBitmapRestoresTheDefault()
 {
-    auto editor = NewEditor(0);
+    auto editor = NewLoadedEditor(0);
     editor->SetBookmarkBitmap(TestStrip(200, 10));
     QVERIFY(!SameIcons(SplitIcons(DefaultBookmarkBitmap()), *editor));
 

@@ -23,29 +23,9 @@ TGridCoord SecondDigitCell(int pos) { return {HexCell(pos).X + 1, HexCell(pos).Y
 TGridCoord CharCell(int pos) { return {pos % BytesPerRow + SeparatorCol + 1, pos / BytesPerRow + 2}; }
 TGridCoord Cell(int pos, bool inCharField) { return inCharField ? CharCell(pos) : HexCell(pos); }
 
-std::unique_ptr<THexEditor> NewEditor(int size)
-{
-    auto editor = std::make_unique<THexEditor>();
-    editor->resize(800, 400);
-    editor->Loaded();
-    if (size > 0)
-        LoadBytes(*editor, size);
-    return editor;
-}
-
 void MoveTo(THexEditor &editor, TGridCoord cell)
 {
     editor.MoveColRow(cell.X, cell.Y, true, true);
-}
-
-QString ErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EHexEditor &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(none)");
 }
 
 struct TSelection {
@@ -112,7 +92,7 @@ private slots:
         QFETCH(TGridCoord, start);
         QFETCH(TGridCoord, target);
         QFETCH(TGridCoord, expected);
-        auto editor = NewEditor(size);
+        auto editor = NewLoadedEditor(size, QSize(800, 400));
         editor->SetInsertMode(insertMode);
         MoveTo(*editor, start);
         QCOMPARE((TGridCoord{editor->Col(), editor->Row()}), start);
@@ -135,7 +115,7 @@ private slots:
     {
         QFETCH(TGridCoord, target);
         QFETCH(bool, accepted);
-        auto editor = NewEditor(0);
+        auto editor = NewLoadedEditor(0, QSize(800, 400));
         // Start from the cell that the target is not.
         const TGridCoord other = target == CharCell(0) ? HexCell(0) : CharCell(0);
         MoveTo(*editor, other);
@@ -171,7 +151,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(int, origin);
         QFETCH(int, expected);
-        auto editor = NewEditor(100);
+        auto editor = NewLoadedEditor(100, QSize(800, 400));
         MoveTo(*editor, Cell(30, inCharField));
         editor->SetSelEnd(35);
         QCOMPARE(editor->SelCount(), 6);
@@ -183,7 +163,7 @@ private slots:
 
     void seekMovesFromTheSecondDigitToTheFirst()
     {
-        auto editor = NewEditor(100);
+        auto editor = NewLoadedEditor(100, QSize(800, 400));
         MoveTo(*editor, SecondDigitCell(30));
         QCOMPARE(editor->Seek(12, 0), 12);
         QCOMPARE((TGridCoord{editor->Col(), editor->Row()}), HexCell(12));
@@ -203,7 +183,7 @@ private slots:
     {
         QFETCH(int, offset);
         QFETCH(int, origin);
-        auto editor = NewEditor(0);
+        auto editor = NewLoadedEditor(0, QSize(800, 400));
         MoveTo(*editor, CharCell(0));
         QCOMPARE(editor->Seek(offset, origin), -1);
         QCOMPARE((TGridCoord{editor->Col(), editor->Row()}), CharCell(0));
@@ -236,7 +216,7 @@ private slots:
         QFETCH(int, value);
         QFETCH(TSelection, expected);
         QFETCH(int, cursor);
-        auto editor = NewEditor(40);
+        auto editor = NewLoadedEditor(40, QSize(800, 400));
         editor->SetBytesPerUnit(bytesPerUnit);
         MoveTo(*editor, CharCell(8));
         editor->SetSelEnd(2);
@@ -271,7 +251,7 @@ private slots:
         QFETCH(QString, property);
         QFETCH(int, value);
         QFETCH(QString, message);
-        auto editor = NewEditor(size);
+        auto editor = NewLoadedEditor(size, QSize(800, 400));
         if (size > 0) {
             MoveTo(*editor, HexCell(10));
             editor->SetSelEnd(12);
@@ -291,7 +271,7 @@ private slots:
 
     void keyMoveDropsTheSelection()
     {
-        auto editor = NewEditor(40);
+        auto editor = NewLoadedEditor(40, QSize(800, 400));
         MoveTo(*editor, HexCell(10));
         editor->SetSelEnd(20);
         QCOMPARE(editor->SelCount(), 11);
@@ -302,7 +282,7 @@ private slots:
 
     void selectionChangeIsReportedOncePerBurst()
     {
-        auto editor = NewEditor(300);
+        auto editor = NewLoadedEditor(300, QSize(800, 400));
         int reports = 0;
         editor->OnSelectionChanged = [&](QObject *sender) {
             QCOMPARE(sender, editor.get());
@@ -339,7 +319,7 @@ private slots:
 
     void noSelectionChangeIsCountedWhileStoredSettingsAreApplied()
     {
-        auto editor = NewEditor(300);
+        auto editor = NewLoadedEditor(300, QSize(800, 400));
         int reports = 0;
         editor->OnSelectionChanged = [&](QObject *) { ++reports; };
         QCoreApplication::processEvents();

@@ -11,16 +11,6 @@
 
 namespace {
 
-std::unique_ptr<THexEditor> NewEditor(const QByteArray &bytes)
-{
-    auto editor = std::make_unique<THexEditor>();
-    editor->resize(900, 400);
-    editor->Loaded();
-    if (!bytes.isEmpty())
-        LoadBytes(*editor, bytes);
-    return editor;
-}
-
 QByteArray Counting(int size)
 {
     QByteArray bytes(size, 0);
@@ -134,7 +124,7 @@ void TestEditing::typingChangesTheData()
     QFETCH(int, cursorPos);
     QFETCH(bool, marked);
 
-    auto editor = NewEditor(initial);
+    auto editor = NewLoadedEditor(initial);
     editor->SetBytesPerUnit(bytesPerUnit);
     editor->SetInsertMode(insertMode);
     PlaceCursor(*editor, pos, place.toLatin1().constData());
@@ -150,7 +140,7 @@ void TestEditing::typingChangesTheData()
 
 void TestEditing::typingTheSameDigitRecordsNothingButMoves()
 {
-    auto editor = NewEditor(QByteArray("\x3C\x01", 2));
+    auto editor = NewLoadedEditor(QByteArray("\x3C\x01", 2));
     PlaceCursor(*editor, 0, "h1");
     Type(*editor, QStringLiteral("3"));
     QCOMPARE(editor->UndoStorage()->RecordCount(), 0);
@@ -161,7 +151,7 @@ void TestEditing::typingTheSameDigitRecordsNothingButMoves()
 void TestEditing::invalidKeysAreReportedOnlyWhereInputCounts()
 {
     int invalid = 0;
-    auto editor = NewEditor(QByteArray("ab"));
+    auto editor = NewLoadedEditor(QByteArray("ab"));
     editor->OnInvalidKey = [&](QObject *) { ++invalid; };
     PlaceCursor(*editor, 0, "h1");
     Type(*editor, QStringLiteral("g"));
@@ -173,7 +163,7 @@ void TestEditing::invalidKeysAreReportedOnlyWhereInputCounts()
     QCOMPARE(invalid, 1);
     QCOMPARE(Contents(*editor), QByteArray("ab"));
 
-    auto empty = NewEditor(QByteArray());
+    auto empty = NewLoadedEditor(QByteArray());
     empty->OnInvalidKey = [&](QObject *) { ++invalid; };
     Type(*empty, QStringLiteral("1g"));
     QCOMPARE(invalid, 1);
@@ -205,7 +195,7 @@ void TestEditing::removalTakesWholeUnits()
     QFETCH(int, key);
     QFETCH(QByteArray, expected);
     QFETCH(int, cursorAfter);
-    auto editor = NewEditor(Counting(size));
+    auto editor = NewLoadedEditor(Counting(size));
     editor->SetBytesPerUnit(bytesPerUnit);
     editor->SetInsertMode(true);
     PlaceCursor(*editor, cursor, "h1");
@@ -216,7 +206,7 @@ void TestEditing::removalTakesWholeUnits()
 
 void TestEditing::refusedRemovalChangesNothing()
 {
-    auto editor = NewEditor(Counting(10));
+    auto editor = NewLoadedEditor(Counting(10));
     editor->SetNoSizeChange(true);
     PlaceCursor(*editor, 3, "h1");
     try {
@@ -236,7 +226,7 @@ void TestEditing::overwriteRecordsTheOldByteAndState()
 {
     QByteArray data = Counting(20);
     data[10] = '\x3C';
-    auto editor = NewEditor(data);
+    auto editor = NewLoadedEditor(data);
     PlaceCursor(*editor, 10, "h2");
     Type(*editor, QStringLiteral("1"));
     THexUndoStorage *undo = editor->UndoStorage();
@@ -262,7 +252,7 @@ void TestEditing::overwriteRecordsTheOldByteAndState()
 
 void TestEditing::removingASelectionRecordsItAndShiftsBookmarks()
 {
-    auto editor = NewEditor(Counting(200));
+    auto editor = NewLoadedEditor(Counting(200));
     editor->SetBookmark(1, 103, false);
     editor->SetBookmark(2, 50, false);
     PlaceCursor(*editor, 100, "h1");
@@ -286,7 +276,7 @@ void TestEditing::removingASelectionRecordsItAndShiftsBookmarks()
 
 void TestEditing::undoStorageDropsTheOldestRecordsBeyondTheLimit()
 {
-    auto editor = NewEditor(Counting(20));
+    auto editor = NewLoadedEditor(Counting(20));
     editor->SetMaxUndo(100);
     for (int i = 0; i < 4; ++i) {
         PlaceCursor(*editor, i, "h1");
@@ -295,7 +285,7 @@ void TestEditing::undoStorageDropsTheOldestRecordsBeyondTheLimit()
     QCOMPARE(editor->UndoStorage()->Size(), 102);
     QCOMPARE(editor->UndoStorage()->RecordCount(), 3);
 
-    auto unlimited = NewEditor(Counting(20));
+    auto unlimited = NewLoadedEditor(Counting(20));
     unlimited->SetMaxUndo(0);
     for (int i = 0; i < 4; ++i) {
         PlaceCursor(*unlimited, i, "h1");

@@ -17,16 +17,6 @@
 
 namespace {
 
-std::unique_ptr<THexEditor> NewEditor(int size)
-{
-    auto editor = std::make_unique<THexEditor>();
-    editor->resize(900, 400);
-    editor->Loaded();
-    if (size > 0)
-        LoadBytes(*editor, size);
-    return editor;
-}
-
 QString CellName(const THexEditor &editor)
 {
     const int n = editor.BytesPerRow();
@@ -209,7 +199,7 @@ void TestKeys::keyTable()
     QFETCH(QString, selection);
     QFETCH(bool, insertMode);
 
-    auto editor = NewEditor(size);
+    auto editor = NewLoadedEditor(size);
     const QStringList modes = mode.split(QLatin1Char(','), Qt::SkipEmptyParts);
     ApplyMode(*editor, modes);
     const TGridCoord startCell = CellOf(*editor, start);
@@ -250,7 +240,7 @@ void TestKeys::pagingMovesByOneRowLessThanTheVisibleRows()
     QFETCH(int, rowAfter);
     QFETCH(int, topRowAfter);
 
-    auto editor = NewEditor(1600);
+    auto editor = NewLoadedEditor(1600);
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
     // Find the height that shows exactly 20 rows.
@@ -302,7 +292,7 @@ void TestKeys::keyHookSeesTheKeyAndCanReplaceOrSwallowIt()
     QFETCH(bool, insertMode);
     QFETCH(int, bookmark3);
 
-    auto editor = NewEditor(40);
+    auto editor = NewLoadedEditor(40);
     const TGridCoord start = CellOf(*editor, QStringLiteral("20h1"));
     editor->MoveColRow(start.X, start.Y, true, true);
     editor->SelectRange(20, 22);

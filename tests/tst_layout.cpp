@@ -14,16 +14,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EHexEditor &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(none)");
-}
-
 // A control with the main window's font, its empty document started, then
 // holding size bytes.
 std::unique_ptr<THexEditor> NewEditor(int size = 0)
