@@ -17,7 +17,7 @@ if [ -n "$missing" ]; then
     echo "Installing:$missing"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
     # shellcheck disable=SC2086 # one word per package
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
 fi
 
 build="${SORVANE_BUILD_DIR:-build}"
