@@ -3,6 +3,8 @@
 
 #include "hexmemorystream.h"
 
+#include <limits>
+
 void TCustomHexEditor::SetInsertMode(bool value)
 {
     if (value == FInsertMode || !CanInsert())
@@ -13,7 +15,9 @@ void TCustomHexEditor::SetInsertMode(bool value)
     if (DataSize() > 0) {
         const bool exactRows = DataSize() % FBytesPerRow == 0;
         if (value) {
-            if (exactRows)
+            // The append position's row; a row count already clamped to the
+            // int range has no room for it.
+            if (exactRows && RowCount() < std::numeric_limits<int>::max())
                 SetRowCount(RowCount() + 1);
         } else {
             if (exactRows)
