@@ -84,3 +84,8 @@ QString ErrorOf(const std::function<void()> &call)
     }
     return QStringLiteral("(none)");
 }
+
+TSelection SelectionOf(THexEditor &editor)
+{
+    return {editor.SelFirst(), editor.SelLast(), editor.SelStart(), editor.SelEnd()};
+}

@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QTest>
 #include <functional>
 #include <memory>
+
+#include "types.h"
 
 // A fresh temporary directory's path for the running test (removed at exit).
 QString TestTempDir();
@@ -43,3 +46,25 @@ std::unique_ptr<THexEditor> NewLoadedEditor(int countingBytes, QSize size = QSiz
 
 // The message of the control's exception that the call raises, or "(none)".
 QString ErrorOf(const std::function<void()> &call);
+
+// The selection as a test compares it: bounds, start and end.
+struct TSelection {
+    int First, Last, Start, End;
+    friend bool operator==(const TSelection &, const TSelection &) = default;
+};
+TSelection SelectionOf(THexEditor &editor);
+
+Q_DECLARE_METATYPE(TGridCoord)
+
+QT_BEGIN_NAMESPACE
+namespace QTest {
+template <> inline char *toString(const TGridCoord &cell)
+{
+    return qstrdup(QStringLiteral("(%1, %2)").arg(cell.X).arg(cell.Y).toUtf8().constData());
+}
+template <> inline char *toString(const TSelection &s)
+{
+    return qstrdup(QStringLiteral("%1..%2 start %3 end %4").arg(s.First).arg(s.Last).arg(s.Start).arg(s.End).toUtf8().constData());
+}
+} // namespace QTest
+QT_END_NAMESPACE

@@ -28,32 +28,9 @@ void MoveTo(THexEditor &editor, TGridCoord cell)
     editor.MoveColRow(cell.X, cell.Y, true, true);
 }
 
-struct TSelection {
-    int First, Last, Start, End;
-    friend bool operator==(const TSelection &, const TSelection &) = default;
-};
-
-TSelection SelectionOf(THexEditor &editor)
-{
-    return {editor.SelFirst(), editor.SelLast(), editor.SelStart(), editor.SelEnd()};
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(TGridCoord)
 
-QT_BEGIN_NAMESPACE
-namespace QTest {
-template <> char *toString(const TGridCoord &cell)
-{
-    return qstrdup(QStringLiteral("(%1, %2)").arg(cell.X).arg(cell.Y).toUtf8().constData());
-}
-template <> char *toString(const TSelection &s)
-{
-    return qstrdup(QStringLiteral("%1..%2 start %3 end %4").arg(s.First).arg(s.Last).arg(s.Start).arg(s.End).toUtf8().constData());
-}
-} // namespace QTest
-QT_END_NAMESPACE
 
 class TestCursor : public QObject {
     Q_OBJECT

@@ -96,16 +96,6 @@ struct TFixture {
     }
 };
 
-struct TSelection {
-    int First, Last, Start, End;
-    friend bool operator==(const TSelection &, const TSelection &) = default;
-};
-
-TSelection SelectionOf(THexEditor &editor)
-{
-    return {editor.SelFirst(), editor.SelLast(), editor.SelStart(), editor.SelEnd()};
-}
-
 // The white part of a caret mask, when it is one solid rectangle.
 QRect WhiteRect(const QImage &mask)
 {
@@ -124,21 +114,8 @@ QRect WhiteRect(const QImage &mask)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TGridCoord)
 Q_DECLARE_METATYPE(TCellPart)
 
-QT_BEGIN_NAMESPACE
-namespace QTest {
-template <> char *toString(const TGridCoord &cell)
-{
-    return qstrdup(QStringLiteral("(%1, %2)").arg(cell.X).arg(cell.Y).toUtf8().constData());
-}
-template <> char *toString(const TSelection &s)
-{
-    return qstrdup(QStringLiteral("%1..%2 start %3 end %4").arg(s.First).arg(s.Last).arg(s.Start).arg(s.End).toUtf8().constData());
-}
-} // namespace QTest
-QT_END_NAMESPACE
 
 class TestMouse : public QObject {
     Q_OBJECT

@@ -39,16 +39,7 @@ void LoadData(THexEditor &editor, int size, const QList<int> &marked)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TGridCoord)
 
-QT_BEGIN_NAMESPACE
-namespace QTest {
-template <> char *toString(const TGridCoord &cell)
-{
-    return qstrdup(QStringLiteral("(%1, %2)").arg(cell.X).arg(cell.Y).toUtf8().constData());
-}
-} // namespace QTest
-QT_END_NAMESPACE
 
 class TestPrevNext : public QObject {
     Q_OBJECT
