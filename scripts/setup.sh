@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-liberation xvfb xauth xdotool imagemagick"
+PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick"
 
 missing=""
 for package in $PACKAGES; do
