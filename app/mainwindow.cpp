@@ -176,8 +176,8 @@ void TForm1::Button2Click(QObject *)
     const int start = HexEditor1->GetCursorPos();
     if (start <= 0)
         return;
-    const Byte *data = HexEditor1->GetFastPointer(0, start);
-    const std::ptrdiff_t found = FindLastInByteClass(data, 0, std::size_t(start), MarkedBytes->Values());
+    const std::ptrdiff_t found =
+        FindLastInByteClass(HexEditor1->DataSpans(), 0, std::size_t(start), MarkedBytes->Values());
     if (found >= 0)
         GoToMarkedByte(int(found));
 }
@@ -191,9 +191,8 @@ void TForm1::Button3Click(QObject *)
     const int from = std::max(HexEditor1->GetCursorPos() + 1, 0);
     if (from >= size)
         return;
-    const Byte *data = HexEditor1->GetFastPointer(0, size);
     const std::ptrdiff_t found =
-        FindFirstInByteClass(data, std::size_t(from), std::size_t(size), MarkedBytes->Values());
+        FindFirstInByteClass(HexEditor1->DataSpans(), std::size_t(from), std::size_t(size), MarkedBytes->Values());
     if (found >= 0)
         GoToMarkedByte(int(found));
 }

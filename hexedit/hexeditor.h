@@ -7,6 +7,7 @@
 
 #include "bits.h"
 #include "customgrid.h"
+#include "documentspans.h"
 #include "hexcolors.h"
 #include "hexeditor_types.h"
 #include "offsetformat.h"
@@ -85,6 +86,9 @@ public:
     void ReadBuffer(void *buffer, int index, int count) const;
     virtual void WriteBuffer(const void *buffer, int index, int count);
     Byte *GetFastPointer(int index, int count);
+    // The document's bytes in order and in place, as at most two pieces;
+    // valid until the next change. Scans read these and never join them.
+    TDocumentSpans DataSpans() const;
     void MoveData(int toPos, int fromPos, int count);
     bool HasChanged(int pos) const;
     void CreateEmptyFile(const QString &name);

@@ -150,6 +150,11 @@ Byte *TCustomHexEditor::GetFastPointer(int index, int count)
     return FDataStorage->PointerAt(index, count);
 }
 
+TDocumentSpans TCustomHexEditor::DataSpans() const
+{
+    return {TByteSpan{FDataStorage->Memory(), std::size_t(FDataStorage->Size())}, TByteSpan{}};
+}
+
 void TCustomHexEditor::MoveData(int toPos, int fromPos, int count)
 {
     FDataStorage->MoveData(toPos, fromPos, count);

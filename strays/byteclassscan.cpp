@@ -12,6 +12,7 @@
 // bit.
 #include "byteclassscan.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -334,4 +335,36 @@ std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, s
                                    const TByteClassSet &set)
 {
     return FindLastInByteClass(BestByteScanPath(), data, from, to, set);
+}
+
+std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                    const TByteClassSet &set)
+{
+    const std::size_t split = spans[0].Size;
+    if (from < split) {
+        const std::ptrdiff_t found = FindFirstInByteClass(spans[0].Data, from, std::min(to, split), set);
+        if (found >= 0 || to <= split)
+            return found;
+        from = split;
+    }
+    if (from >= to)
+        return -1;
+    const std::ptrdiff_t found = FindFirstInByteClass(spans[1].Data, from - split, to - split, set);
+    return found < 0 ? -1 : found + std::ptrdiff_t(split);
+}
+
+std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                   const TByteClassSet &set)
+{
+    const std::size_t split = spans[0].Size;
+    if (to > split) {
+        const std::ptrdiff_t found =
+            FindLastInByteClass(spans[1].Data, std::max(from, split) - split, to - split, set);
+        if (found >= 0)
+            return found + std::ptrdiff_t(split);
+        if (from >= split)
+            return -1;
+        to = split;
+    }
+    return FindLastInByteClass(spans[0].Data, from, to, set);
 }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "documentspans.h"
+
 using TByteClassSet = std::array<std::uint8_t, 32>;
 
 // The ways of scanning: a 256-entry table loop that works everywhere, and
@@ -35,3 +37,10 @@ std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data
                                     std::size_t to, const TByteClassSet &set);
 std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
                                    std::size_t to, const TByteClassSet &set);
+
+// The same scans over a document held as two pieces; positions count from
+// the start of the first piece.
+std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                    const TByteClassSet &set);
+std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                   const TByteClassSet &set);

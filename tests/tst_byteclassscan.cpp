@@ -71,6 +71,7 @@ private slots:
     void scansNeverReadOutsideTheRange();
     void vectorPathsAgreeWithTheTableLoopOnRandomInput();
     void bestPathIsAvailable();
+    void twoPieceScansAgreeWithOneBlockAtEverySplit();
 };
 
 void TestByteClassScan::scansFindTheFirstAndLastMarkedByteInTheRange_data()
@@ -206,6 +207,27 @@ void TestByteClassScan::bestPathIsAvailable()
     QVERIFY(ByteScanPathAvailable(best));
     // No available path is faster than the chosen one.
     QCOMPARE(best, AvailablePaths().back());
+}
+
+void TestByteClassScan::twoPieceScansAgreeWithOneBlockAtEverySplit()
+{
+    // 100 bytes with marked values at 0, 31, 32, 63 and 99; every split
+    // point and a spread of ranges, including ranges that cross the split.
+    std::vector<std::uint8_t> data(100, 'a');
+    for (int pos : {0, 31, 32, 63, 99})
+        data[std::size_t(pos)] = 0x01;
+    TByteClassSet set{};
+    set[0] = 0x02;
+    for (std::size_t split = 0; split <= data.size(); ++split) {
+        const TDocumentSpans spans{TByteSpan{data.data(), split},
+                                   TByteSpan{data.data() + split, data.size() - split}};
+        for (std::size_t from = 0; from <= data.size(); from += 7) {
+            for (std::size_t to = from; to <= data.size(); to += 5) {
+                QCOMPARE(FindFirstInByteClass(spans, from, to, set), FindFirstInByteClass(data.data(), from, to, set));
+                QCOMPARE(FindLastInByteClass(spans, from, to, set), FindLastInByteClass(data.data(), from, to, set));
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestByteClassScan)
