@@ -22,3 +22,5 @@ int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
 int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
+int RunUtf8Bench(const TBenchOptions &options);   // bench_utf8.cpp
+int RunFixAllBench(const TBenchOptions &options); // bench_utf8.cpp
