@@ -39,10 +39,12 @@ void TestHistogram::histogramMatchesAPlainLoop_data()
 {
     QTest::addColumn<QByteArray>("data");
     QRandomGenerator random(50);
-    for (int size : {0, 1, 7, 8, 15, 16, 17, 33, 1000, 100000})
+    // Short runs count byte by byte, runs from 1 MiB on by pairs of bytes
+    // 16 at a time.
+    for (int size : {0, 1, 7, 8, 15, 16, 17, 33, 1000, (1 << 20) - 1, (1 << 20) + 16, (1 << 20) + 13})
         QTest::addRow("random, %d", size) << RandomBytes(random, size);
-    QTest::newRow("one value") << QByteArray(70000, '\xE9');
-    QTest::newRow("text") << RandomBytes(random, 5000, "The quick brown fox\r\n");
+    QTest::newRow("one value") << QByteArray(3 << 20, '\xE9');
+    QTest::newRow("text") << RandomBytes(random, 2 << 20, "The quick brown fox\r\n");
 }
 
 void TestHistogram::histogramMatchesAPlainLoop()
