@@ -84,11 +84,17 @@ TByteHistogram ByteHistogram(const TDocumentSpans &spans)
 
 std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values)
 {
+    return FirstOccurrences(spans, values, 0, TotalSize(spans));
+}
+
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values,
+                                                 std::size_t from, std::size_t to)
+{
     std::array<std::ptrdiff_t, 256> first;
     first.fill(-1);
     TByteClassSet remaining = values;
-    const std::size_t size = TotalSize(spans);
-    for (std::size_t from = 0; from < size;) {
+    const std::size_t size = std::min(to, TotalSize(spans));
+    while (from < size && remaining != TByteClassSet{}) {
         const std::ptrdiff_t found = FindFirstInByteClass(spans, from, size, remaining);
         if (found < 0)
             break;

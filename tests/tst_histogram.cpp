@@ -63,9 +63,12 @@ void TestHistogram::twoPieceHistogramAndFirstOccurrencesAtEverySplit()
         QCOMPARE(ByteHistogram(document.Spans()), PlainHistogram(bytes));
         QCOMPARE(ByteHistogram(document.Spans(), 10, 100), PlainHistogram(bytes.mid(10, 90)));
         const std::array<std::ptrdiff_t, 256> first = FirstOccurrences(document.Spans(), wanted);
+        const std::array<std::ptrdiff_t, 256> firstInSlice = FirstOccurrences(document.Spans(), wanted, 10, 100);
         for (int value = 0; value < 256; ++value) {
             const bool isWanted = (wanted[value / 8] >> (value % 8)) & 1;
             QCOMPARE(first[value], isWanted ? bytes.indexOf(char(value)) : -1);
+            const qsizetype inSlice = bytes.mid(10, 90).indexOf(char(value));
+            QCOMPARE(firstInSlice[value], isWanted && inSlice >= 0 ? inSlice + 10 : -1);
         }
     }
 }
