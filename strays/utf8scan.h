@@ -6,7 +6,7 @@
 // a unit skips that unit. Blocks of 32 bytes holding no marked ASCII byte
 // and no byte above 127 are skipped with the byte-class scan; text of
 // unmarked ASCII and clean two-byte characters (Latin-1 letters, Greek,
-// Cyrillic ...) is checked 32 bytes at a time; everything else is decoded.
+// Cyrillic ...) is checked 64 bytes at a time; everything else is decoded.
 #pragma once
 
 #include "utf8decoder.h"

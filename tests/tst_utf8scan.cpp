@@ -1,5 +1,5 @@
 // The scans for marked UTF-8 units against the plain model of decoding unit
-// after unit: one marked character placed around the 32-byte blocks in
+// after unit: one marked character placed around the 32- and 64-byte blocks in
 // clean text of each kind, random documents of every kind of unit split at
 // random, and long clean stretches with marks at their edges.
 #include "utf8scan.h"
@@ -118,7 +118,7 @@ void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
     QFETCH(QByteArray, filler);
     QFETCH(QByteArray, marked);
     const TUtf8Marker marker(DefaultUtf8Rules());
-    for (const int at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 97, 150}) {
+    for (const int at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 97, 126, 127, 128, 129, 150}) {
         const QByteArray data = CleanText(filler, at) + marked + "a" + CleanText(filler, 200);
         for (const qsizetype split : {qsizetype(0), qsizetype(at), qsizetype(at + 1), qsizetype(at + marked.size()),
                                       qsizetype(32), qsizetype(64), data.size()}) {
