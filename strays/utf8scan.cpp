@@ -290,3 +290,23 @@ std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &sp
     });
     return inventory;
 }
+
+bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)
+{
+    const std::size_t size = TotalSize(spans);
+    if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
+        return true;
+    static const TUtf8Marker decoder{TUtf8Rules{}};
+    TByteClassSet nonAscii{};
+    std::fill(nonAscii.begin() + 16, nonAscii.end(), std::uint8_t(0xFF));
+    const std::size_t end = std::min(sample, size);
+    bool multiByte = false;
+    for (std::ptrdiff_t at = FindFirstInByteClass(spans, 0, end, nonAscii); at >= 0;) {
+        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, std::size_t(at), decoder);
+        if (!unit.Valid())
+            return false;
+        multiByte = true;
+        at = FindFirstInByteClass(spans, std::size_t(at) + unit.Length, end, nonAscii);
+    }
+    return multiByte;
+}
