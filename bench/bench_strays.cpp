@@ -6,7 +6,8 @@
 //   count_ms      counting the bytes of the default marked set
 //   lineindex_ms  building the line index
 //   linecol_us    line:column of the last byte
-//   histogram_ms  the 256-bin histogram (and its rate, histogram_gbps)
+//   histogram_ms  the 256-bin histogram (its rate histogram_gbps, and the
+//                 processor time it took, histogram_cpu_ms)
 //   edit_us       line index and marked counts after overwriting byte 0
 // and the ratios count_vs_memchr and lineindex_vs_memchr. The whole-buffer
 // passes are timed in turn within each run, and each figure is the median.
@@ -17,6 +18,7 @@
 #include "markedcounts.h"
 
 #include <QFile>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -65,6 +67,14 @@ double Seconds(TCall call)
     return NowSeconds() - start;
 }
 
+// Processor seconds this thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int RunStraysBench(const TBenchOptions &options)
@@ -93,7 +103,8 @@ int RunStraysBench(const TBenchOptions &options)
 
     // Taking turns within each run lets a change in the machine's load fall
     // on all the passes alike.
-    std::vector<double> memchrTimes, countTimes, indexTimes, histogramTimes, lineColumnTimes, editTimes;
+    std::vector<double> memchrTimes, countTimes, indexTimes, histogramTimes, histogramCpuTimes;
+    std::vector<double> lineColumnTimes, editTimes;
     std::size_t markedCount = 0;
     TLineIndex lines;
     TByteHistogram counted{};
@@ -104,7 +115,9 @@ int RunStraysBench(const TBenchOptions &options)
         }));
         countTimes.push_back(Seconds([&] { markedCount = CountInByteClass(spans, 0, size, marked); }));
         indexTimes.push_back(Seconds([&] { lines.Build(spans); }));
+        const double cpuStart = ThreadCpuSeconds();
         histogramTimes.push_back(Seconds([&] { counted = ByteHistogram(spans); }));
+        histogramCpuTimes.push_back(ThreadCpuSeconds() - cpuStart);
     }
     TLineColumn last;
     // An overwrite of the first byte with itself: the library's share of a
@@ -133,6 +146,9 @@ int RunStraysBench(const TBenchOptions &options)
     PrintFigure("linecol_us", Median(lineColumnTimes) * 1e6, "us");
     PrintFigure("histogram_ms", Median(histogramTimes) * 1e3, "ms");
     PrintFigure("histogram_gbps", double(size) / 1e9 / Median(histogramTimes), "GB/s");
+    // The processor time of the same passes: on a busy machine it shows the
+    // rate the histogram reaches while it runs.
+    PrintFigure("histogram_cpu_ms", Median(histogramCpuTimes) * 1e3, "ms");
     PrintFigure("count_vs_memchr", Median(countTimes) / Median(memchrTimes), "x");
     PrintFigure("lineindex_vs_memchr", Median(indexTimes) / Median(memchrTimes), "x");
     PrintFigure("edit_us", Median(editTimes) * 1e6, "us");
