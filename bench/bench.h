@@ -24,4 +24,5 @@ int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
 int RunUtf8Bench(const TBenchOptions &options);   // bench_utf8.cpp
 int RunFixAllBench(const TBenchOptions &options); // bench_utf8.cpp
+int RunUndoBench(const TBenchOptions &options);   // bench_undo.cpp
 int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp
