@@ -5,6 +5,7 @@
 #include "configuration.h"
 #include "dialogs.h"
 #include "hexeditor.h"
+#include "progressdialog.h"
 #include "range.h"
 #include "sysutils.h"
 
@@ -158,14 +159,18 @@ void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString
 
 void TForm1::Button1Click(QObject *)
 {
-    if (OpenDialog1->Execute())
+    if (OpenDialog1->Execute()) {
+        const TProgressDialog progress(*HexEditor1);
         HexEditor1->LoadFromFile(OpenDialog1->FileName());
+    }
 }
 
 void TForm1::Button4Click(QObject *)
 {
-    if (SaveDialog1->Execute())
+    if (SaveDialog1->Execute()) {
+        const TProgressDialog progress(*HexEditor1);
         HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+    }
 }
 
 void TForm1::Button2Click(QObject *)

@@ -16,9 +16,15 @@ struct TBenchOptions {
 void PrintFigure(const char *name, double value, const char *unit);
 double Median(std::vector<double> values);
 double NowSeconds();
+// Peak resident memory of the process so far, in MiB.
+double PeakRssMiB();
+// Starts a new peak-memory measurement from the current resident size.
+void ResetPeakRss();
 
 int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
 int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
 int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
+int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
+int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp

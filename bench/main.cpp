@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|edit|open FILE [--repeat N] [--size WxH]\n");
     return 2;
 }
 
@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         {QStringLiteral("load"), RunLoadBench}, {QStringLiteral("save"), RunSaveBench},
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
+        {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())

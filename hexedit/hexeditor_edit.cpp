@@ -89,10 +89,7 @@ void TCustomHexEditor::GetDeleteRange(int &startPos, int &endPos, int &ACol, int
 
 void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int ARow)
 {
-    const int size = DataSize();
-    if (endPos <= size - 1)
-        MoveData(startPos, endPos, size - endPos);
-    FDataStorage->SetSize(size - (endPos - startPos));
+    FDataStorage->Remove(startPos, endPos - startPos);
     const int pos = TrackPosAtCursor(ACol, ARow);
     if (DataSize() == 0) {
         MoveColRow(FInCharField ? std::max(2, GetOtherFieldCol(2)) : 2, 2, true, true);
@@ -176,10 +173,7 @@ void TCustomHexEditor::InternalInsertBuffer(const void *buffer, int count, int p
         FDataStorage->SetPosition(0);
         FModifiedBytes.Clear();
     }
-    const int oldSize = DataSize();
-    FDataStorage->SetSize(std::int64_t(oldSize) + count);
-    if (oldSize > pos)
-        MoveData(pos + count, pos, oldSize - pos);
+    FDataStorage->Insert(pos, nullptr, count);
     if (buffer)
         WriteBuffer(buffer, pos, count);
     AdjustGridSize();
@@ -205,7 +199,7 @@ void TCustomHexEditor::InternalAppendBuffer(const void *buffer, int count)
         FModifiedBytes.Clear();
     }
     const int oldSize = DataSize();
-    FDataStorage->SetSize(std::int64_t(oldSize) + count);
+    FDataStorage->Insert(oldSize, nullptr, count);
     WriteBuffer(buffer, oldSize, count);
     AdjustGridSize();
 }
