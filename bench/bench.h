@@ -20,6 +20,9 @@ double NowSeconds();
 double PeakRssMiB();
 // Starts a new peak-memory measurement from the current resident size.
 void ResetPeakRss();
+// Processor time of this thread, which other load on the machine does not
+// inflate.
+double ThreadCpuSeconds();
 
 int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
 int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp

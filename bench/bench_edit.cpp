@@ -3,7 +3,9 @@
 // Prints the median of 20 keys for typing in insert mode at offset 0 and in
 // the middle, Delete at offset 0, Backspace in the middle, overwriting, the
 // median of --repeat jumps (Ctrl+Home and a key with the gap at the end),
-// and the peak resident memory while editing against the file's size.
+// and the peak resident memory while editing against the file's size. Each
+// time is also printed as the thread's processor time (NAME_cpu), which
+// other load on the machine does not inflate.
 #include "bench.h"
 #include "benchwindow.h"
 
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <string>
 
 namespace {
 
@@ -35,15 +38,31 @@ void Press(THexEditor &editor, const TKey &key)
     QApplication::sendEvent(&editor, &release);
 }
 
-// Milliseconds from the first key press to the end of the repaint after the
-// last one.
-double TimeKeys(THexEditor &editor, std::initializer_list<TKey> keys)
+// Milliseconds of a series of measurements: wall-clock, and this thread's
+// processor time, which other load on the machine does not inflate.
+struct TMillis {
+    std::vector<double> Wall;
+    std::vector<double> Cpu;
+};
+
+// Times from the first key press to the end of the repaint after the last
+// one.
+void TimeKeys(THexEditor &editor, std::initializer_list<TKey> keys, TMillis &millis)
 {
+    const double cpuStart = ThreadCpuSeconds();
     const double start = NowSeconds();
     for (const TKey &key : keys)
         Press(editor, key);
     editor.viewport()->repaint();
-    return (NowSeconds() - start) * 1000.0;
+    millis.Wall.push_back((NowSeconds() - start) * 1000.0);
+    millis.Cpu.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
+}
+
+// Prints the medians as NAME and NAME_cpu.
+void PrintMedians(const char *name, const TMillis &millis)
+{
+    PrintFigure(name, Median(millis.Wall), "ms");
+    PrintFigure((std::string(name) + "_cpu").c_str(), Median(millis.Cpu), "ms");
 }
 
 // Puts the caret on the character of the byte at pos, in insert or
@@ -57,31 +76,30 @@ void PlaceCaret(THexEditor &editor, int pos, bool insertMode)
     QApplication::processEvents();
 }
 
-// The median of kKeys keystrokes, after one untimed key that brings the
-// gap to the caret.
-double MedianKeyMs(THexEditor &editor, int pos, bool insertMode, const TKey &key)
+// kKeys keystrokes, after one untimed key that brings the gap to the caret.
+TMillis KeyMillis(THexEditor &editor, int pos, bool insertMode, const TKey &key)
 {
     PlaceCaret(editor, pos, insertMode);
     Press(editor, key);
-    std::vector<double> millis;
+    TMillis millis;
     for (int i = 0; i < kKeys; ++i)
-        millis.push_back(TimeKeys(editor, {key}));
-    return Median(millis);
+        TimeKeys(editor, {key}, millis);
+    return millis;
 }
 
 // Ctrl+Home and one typed key, each time after typing at the end so that
 // the gap lies at the end.
-double MedianJumpMs(THexEditor &editor, int repeat)
+TMillis JumpMillis(THexEditor &editor, int repeat)
 {
-    std::vector<double> millis;
+    TMillis millis;
     for (int i = 0; i < repeat; ++i) {
         PlaceCaret(editor, editor.DataSize() - 1, true);
         Press(editor, TKey{Qt::Key_End, Qt::ControlModifier, {}});
         Press(editor, kTypeX);
         QApplication::processEvents();
-        millis.push_back(TimeKeys(editor, {kCtrlHome, kTypeX}));
+        TimeKeys(editor, {kCtrlHome, kTypeX}, millis);
     }
-    return Median(millis);
+    return millis;
 }
 
 } // namespace
@@ -101,12 +119,12 @@ int RunEditBench(const TBenchOptions &options)
     const int middle = editor.DataSize() / 2;
 
     ResetPeakRss();
-    PrintFigure("insert_key_ms_offset0", MedianKeyMs(editor, 0, true, kTypeX), "ms");
-    PrintFigure("insert_key_ms_middle", MedianKeyMs(editor, middle, true, kTypeX), "ms");
-    PrintFigure("delete_key_ms_offset0", MedianKeyMs(editor, 0, true, kDelete), "ms");
-    PrintFigure("backspace_key_ms_middle", MedianKeyMs(editor, middle, true, kBackspace), "ms");
-    PrintFigure("overwrite_key_ms", MedianKeyMs(editor, middle, false, kTypeX), "ms");
-    PrintFigure("jump_then_insert_ms", MedianJumpMs(editor, options.Repeat), "ms");
+    PrintMedians("insert_key_ms_offset0", KeyMillis(editor, 0, true, kTypeX));
+    PrintMedians("insert_key_ms_middle", KeyMillis(editor, middle, true, kTypeX));
+    PrintMedians("delete_key_ms_offset0", KeyMillis(editor, 0, true, kDelete));
+    PrintMedians("backspace_key_ms_middle", KeyMillis(editor, middle, true, kBackspace));
+    PrintMedians("overwrite_key_ms", KeyMillis(editor, middle, false, kTypeX));
+    PrintMedians("jump_then_insert_ms", JumpMillis(editor, options.Repeat));
     const double peak = PeakRssMiB();
     PrintFigure("edit_peak_rss_mib", peak, "MiB");
     PrintFigure("edit_file_mib", fileMiB, "MiB");

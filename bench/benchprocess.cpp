@@ -1,7 +1,9 @@
-// The process's peak resident memory, as the kernel counts it.
+// What the kernel counts for this process: peak resident memory and the
+// processor time of the calling thread.
 #include "bench.h"
 
 #include <QFile>
+#include <ctime>
 
 double PeakRssMiB()
 {
@@ -20,4 +22,11 @@ void ResetPeakRss()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
