@@ -243,7 +243,9 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
         std::exception_ptr copyFailure;
         try {
             stream.SetPosition(0);
-            FDataStorage->SetSize(stream.Size());
+            // The document grows as the bytes arrive, so that a repaint
+            // during the load shows only bytes already read.
+            FDataStorage->Reserve(stream.Size());
             FDataStorage->SetPosition(0);
             CopyStream(stream, *FDataStorage, -1, pkLoad);
             FDataStorage->SetPosition(0);

@@ -155,6 +155,14 @@ void THexMemoryStream::SetSize(std::int64_t size)
         FPosition = FSize;
 }
 
+void THexMemoryStream::Reserve(std::int64_t size)
+{
+    if (size > MaxSize)
+        RaiseTooLarge(size);
+    if (size > FSize)
+        ReserveGap(size - FSize);
+}
+
 TDocumentSpans THexMemoryStream::Range(std::int64_t position, std::int64_t count) const
 {
     CheckRange(position, count);

@@ -29,6 +29,9 @@ public:
     std::int64_t Size() const override { return FSize; }
     // Grows or cuts the document at its end.
     void SetSize(std::int64_t size) override;
+    // Makes room for the document to grow to size without taking more
+    // memory from the system on the way; the size stays.
+    void Reserve(std::int64_t size);
     // Bytes of memory held for the document and the gap.
     std::int64_t Capacity() const { return FCapacity; }
     // Where the gap lies, as a document position.
