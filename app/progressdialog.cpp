@@ -2,7 +2,7 @@
 
 #include "hexeditor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -27,7 +27,7 @@ TProgressDialog::~TProgressDialog()
 void TProgressDialog::Show(THexProgressKind kind, const QString &name)
 {
     FDialog = new QProgressDialog(FEditor.window());
-    FDialog->setWindowTitle(QCoreApplication::applicationName());
+    FDialog->setWindowTitle(QApplication::applicationName());
     FDialog->setLabelText(
         (kind == pkSave ? QStringLiteral("Saving %1") : QStringLiteral("Loading %1")).arg(QFileInfo(name).fileName()));
     FDialog->setToolTip(name);
@@ -49,10 +49,10 @@ void TProgressDialog::Progress(THexProgressKind kind, const QString &name, Byte 
         FDialog->setValue(percent);
         // The dialog is modal: input reaches only it, so Cancel works and
         // nothing else can change under the work.
-        QCoreApplication::processEvents();
+        QApplication::processEvents();
         cancel = cancel || FDialog->wasCanceled();
     } else {
         // Repaints only: the closed file dialog's image is wiped.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

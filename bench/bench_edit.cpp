@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -77,13 +79,19 @@ void PlaceCaret(THexEditor &editor, int pos, bool insertMode)
 }
 
 // kKeys keystrokes, after one untimed key that brings the gap to the caret.
-TMillis KeyMillis(THexEditor &editor, int pos, bool insertMode, const TKey &key)
+// Each key must change the document's size by sizeStep, or the run fails.
+TMillis KeyMillis(THexEditor &editor, int pos, bool insertMode, const TKey &key, int sizeStep)
 {
     PlaceCaret(editor, pos, insertMode);
     Press(editor, key);
+    const int sizeBefore = editor.DataSize();
     TMillis millis;
     for (int i = 0; i < kKeys; ++i)
         TimeKeys(editor, {key}, millis);
+    if (editor.DataSize() != sizeBefore + kKeys * sizeStep) {
+        std::fprintf(stderr, "the keys did not edit the document as expected\n");
+        std::exit(1);
+    }
     return millis;
 }
 
@@ -119,11 +127,11 @@ int RunEditBench(const TBenchOptions &options)
     const int middle = editor.DataSize() / 2;
 
     ResetPeakRss();
-    PrintMedians("insert_key_ms_offset0", KeyMillis(editor, 0, true, kTypeX));
-    PrintMedians("insert_key_ms_middle", KeyMillis(editor, middle, true, kTypeX));
-    PrintMedians("delete_key_ms_offset0", KeyMillis(editor, 0, true, kDelete));
-    PrintMedians("backspace_key_ms_middle", KeyMillis(editor, middle, true, kBackspace));
-    PrintMedians("overwrite_key_ms", KeyMillis(editor, middle, false, kTypeX));
+    PrintMedians("insert_key_ms_offset0", KeyMillis(editor, 0, true, kTypeX, 1));
+    PrintMedians("insert_key_ms_middle", KeyMillis(editor, middle, true, kTypeX, 1));
+    PrintMedians("delete_key_ms_offset0", KeyMillis(editor, 0, true, kDelete, -1));
+    PrintMedians("backspace_key_ms_middle", KeyMillis(editor, middle, true, kBackspace, -1));
+    PrintMedians("overwrite_key_ms", KeyMillis(editor, middle, false, kTypeX, 0));
     PrintMedians("jump_then_insert_ms", JumpMillis(editor, options.Repeat));
     const double peak = PeakRssMiB();
     PrintFigure("edit_peak_rss_mib", peak, "MiB");
