@@ -243,7 +243,10 @@ void THexMemoryStream::Remove(std::int64_t position, std::int64_t count)
     FSize -= count;
     if (FPosition > FSize)
         FPosition = FSize;
-    TrimGap();
+    // Only a large removal leaves memory worth handing back; small ones
+    // (keystrokes) skip the system call.
+    if (count >= kMinGap)
+        TrimGap();
 }
 
 void THexMemoryStream::MoveData(std::int64_t toPos, std::int64_t fromPos, std::int64_t count)
