@@ -6,6 +6,7 @@
 // to the end of the first paint of the control. Five runs, all printed.
 // fresh_read_ms: read() of the whole file into a freshly allocated buffer,
 // the bound of any load; the median of five runs, interleaved with the opens.
+// Both also as the median processor time of the working thread (_cpu_ms).
 // open_peak_rss_mib: the largest peak resident memory of an open run, with
 // the file's size beside it.
 #include "bench.h"
@@ -37,6 +38,7 @@ int RunOpenChild(const TBenchOptions &options)
     form.resize(options.Width, options.Height + form.Panel1->height());
     form.show();
     QApplication::processEvents();
+    const double cpuStart = ThreadCpuSeconds();
     const double start = NowSeconds();
     try {
         editor.LoadFromFile(options.File);
@@ -46,6 +48,7 @@ int RunOpenChild(const TBenchOptions &options)
     }
     editor.viewport()->repaint();
     PrintFigure("open_to_idle_ms", (NowSeconds() - start) * 1000.0, "ms");
+    PrintFigure("open_to_idle_cpu_ms", (ThreadCpuSeconds() - cpuStart) * 1000.0, "ms");
     PrintFigure("open_peak_rss_mib", PeakRssMiB(), "MiB");
     return 0;
 }
@@ -56,6 +59,7 @@ int RunReadChild(const TBenchOptions &options)
     struct stat st {};
     if (handle < 0 || fstat(handle, &st) != 0)
         return 1;
+    const double cpuStart = ThreadCpuSeconds();
     const double start = NowSeconds();
     const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(std::max<off_t>(st.st_size, 1)));
     off_t done = 0;
@@ -66,10 +70,12 @@ int RunReadChild(const TBenchOptions &options)
         done += got;
     }
     const double seconds = NowSeconds() - start;
+    const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
     close(handle);
     if (done != st.st_size)
         return 1;
     PrintFigure("fresh_read_ms", seconds * 1000.0, "ms");
+    PrintFigure("fresh_read_cpu_ms", cpuSeconds * 1000.0, "ms");
     return 0;
 }
 
@@ -112,6 +118,8 @@ int RunOpenBench(const TBenchOptions &options)
     }
     std::vector<double> opens;
     std::vector<double> reads;
+    std::vector<double> openCpu;
+    std::vector<double> readCpu;
     double peak = 0;
     for (int i = 0; i < kRuns; ++i) {
         auto read = RunChild(options, "read");
@@ -119,13 +127,19 @@ int RunOpenBench(const TBenchOptions &options)
         if (read.empty() || open.empty())
             return 1;
         reads.push_back(read["fresh_read_ms"]);
+        readCpu.push_back(read["fresh_read_cpu_ms"]);
         opens.push_back(open["open_to_idle_ms"]);
+        openCpu.push_back(open["open_to_idle_cpu_ms"]);
         PrintFigure("open_to_idle_ms", opens.back(), "ms");
         peak = std::max(peak, open["open_peak_rss_mib"]);
     }
     const double freshRead = Median(reads);
     PrintFigure("fresh_read_ms", freshRead, "ms");
     PrintFigure("open_median_vs_fresh_read", Median(opens) / freshRead, "ratio");
+    // The same in processor time of the working thread, which other load on
+    // the machine does not inflate.
+    PrintFigure("open_to_idle_cpu_ms", Median(openCpu), "ms");
+    PrintFigure("fresh_read_cpu_ms", Median(readCpu), "ms");
     struct stat st {};
     stat(QFile::encodeName(options.File).constData(), &st);
     PrintFigure("open_peak_rss_mib", peak, "MiB");
