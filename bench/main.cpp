@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         {QStringLiteral("load"), RunLoadBench}, {QStringLiteral("save"), RunSaveBench},
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
+        {QStringLiteral("strays"), RunStraysBench},
         {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
     };
     const auto command = commands.find(args.at(1));
