@@ -47,12 +47,31 @@ public:
     // "Save as": writes the document to the file the user chooses.
     void Button4Click(QObject *Sender);
 
+    // Asks "Save changes to ..." (Save, Discard, Cancel) when the document
+    // is modified; true when it may be closed or replaced: it was not
+    // modified, it was saved, or the user discards the changes.
+    bool ConfirmReplaceDocument();
+    // Runs "Save as"; true when the document was saved, false when the
+    // dialog was cancelled. A failed save raises.
+    bool SaveDocumentAs();
+    // "Sorvane" for an unmodified Untitled document, else the file's name,
+    // "*" before it while modified, and " — Sorvane".
+    void UpdateTitle();
+
+protected:
+    // Asks before unsaved changes are closed with the window.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // Creates the controls with the window's stored settings, in the order
     // of the stored layout, and lets the control finish them.
     void ApplyStoredLayout();
     // Moves the cursor to a found marked byte and gives the control focus.
     void GoToMarkedByte(int pos);
+    // Keeps the title current as the document changes.
+    void FollowDocumentInTitle();
+    // The document's file name without its folder.
+    QString DocumentName() const;
 };
 
 // The main window, set when the application creates it.

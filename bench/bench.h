@@ -29,6 +29,7 @@ int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
 int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
+int RunUndoBench(const TBenchOptions &options);   // bench_undo.cpp
 int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp
 int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
 int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp

@@ -31,7 +31,8 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|edit|open FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo FILE [--repeat N] [--size WxH]
+");
     return 2;
 }
 
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
         {QStringLiteral("load"), RunLoadBench}, {QStringLiteral("save"), RunSaveBench},
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
+        {QStringLiteral("undo"), RunUndoBench},
         {QStringLiteral("strays"), RunStraysBench},
         {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
     };

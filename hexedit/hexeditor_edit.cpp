@@ -5,6 +5,23 @@
 
 #include <limits>
 
+namespace {
+
+// Inside an edit that raises OnDataEdited itself, the writes it makes on the
+// way raise nothing of their own.
+class TDataEditScope {
+public:
+    explicit TDataEditScope(int &depth) : FDepth(depth) { ++FDepth; }
+    ~TDataEditScope() { --FDepth; }
+    TDataEditScope(const TDataEditScope &) = delete;
+    TDataEditScope &operator=(const TDataEditScope &) = delete;
+
+private:
+    int &FDepth;
+};
+
+} // namespace
+
 void TCustomHexEditor::SetInsertMode(bool value)
 {
     if (value == FInsertMode || !CanInsert())
@@ -20,9 +37,12 @@ void TCustomHexEditor::SetInsertMode(bool value)
             if (exactRows && RowCount() < std::numeric_limits<int>::max())
                 SetRowCount(RowCount() + 1);
         } else {
+            // Asked before the append position's row goes, which would move
+            // the cursor into the row above.
+            const bool onAppendPosition = GetPosAtCursor(Col(), Row()) == DataSize();
             if (exactRows)
                 SetRowCount(RowCount() - 1);
-            if (GetPosAtCursor(Col(), Row()) == DataSize())
+            if (onAppendPosition)
                 SetSelStart(DataSize() - 1);
         }
         FModifiedBytes.Clear();
@@ -83,13 +103,13 @@ void TCustomHexEditor::GetDeleteRange(int &startPos, int &endPos, int &ACol, int
     const TGridCoord cell = GetCursorAtPos(startPos, CursorInCharField());
     ACol = cell.X;
     ARow = cell.Y;
-    if (FModifiedBytes.Size() > startPos)
-        FModifiedBytes.SetSize(startPos);
 }
 
 void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int ARow)
 {
     FDataStorage->Remove(startPos, endPos - startPos);
+    FModifiedBytes.Remove(startPos, endPos - startPos);
+    DataEdited(startPos, endPos - startPos, 0);
     const int pos = TrackPosAtCursor(ACol, ARow);
     if (DataSize() == 0) {
         MoveColRow(FInCharField ? std::max(2, GetOtherFieldCol(2)) : 2, 2, true, true);
@@ -130,7 +150,8 @@ void TCustomHexEditor::DeleteAtCursor(bool backwards)
         if (pos == aligned)
             Seek(pos - unit, 0);
     } else {
-        if (aligned >= DataSize())
+        // The append position has nothing at or after it to remove.
+        if (aligned >= DataSize() || GetPosAtCursor(Col(), Row()) >= DataSize())
             return;
         while (aligned + unit > DataSize())
             --unit;
@@ -169,13 +190,18 @@ void TCustomHexEditor::ChangeWord(Word oldValue, Word newValue, int pos)
 
 void TCustomHexEditor::InternalInsertBuffer(const void *buffer, int count, int pos)
 {
-    if (DataSize() == 0) {
-        FDataStorage->SetPosition(0);
-        FModifiedBytes.Clear();
+    {
+        TDataEditScope scope(FDataEditDepth);
+        if (DataSize() == 0) {
+            FDataStorage->SetPosition(0);
+            FModifiedBytes.Clear();
+        }
+        FDataStorage->Insert(pos, nullptr, count);
+        FModifiedBytes.Insert(pos, count);
+        if (buffer)
+            WriteBuffer(buffer, pos, count);
     }
-    FDataStorage->Insert(pos, nullptr, count);
-    if (buffer)
-        WriteBuffer(buffer, pos, count);
+    DataEdited(pos, 0, count);
     AdjustGridSize();
 }
 
@@ -183,8 +209,6 @@ void TCustomHexEditor::InsertBuffer(const void *buffer, int count, int pos)
 {
     CreateUndo(ufKindInsertBuffer, pos, count, 0);
     InternalInsertBuffer(buffer, count, pos);
-    if (pos <= FModifiedBytes.Size())
-        FModifiedBytes.SetSize(pos);
     if (isEnabled()) {
         SetSelectionBounds(pos, pos, pos + count - 1);
         Invalidate();
@@ -194,13 +218,17 @@ void TCustomHexEditor::InsertBuffer(const void *buffer, int count, int pos)
 
 void TCustomHexEditor::InternalAppendBuffer(const void *buffer, int count)
 {
-    if (DataSize() == 0) {
-        FDataStorage->SetPosition(0);
-        FModifiedBytes.Clear();
-    }
     const int oldSize = DataSize();
-    FDataStorage->Insert(oldSize, nullptr, count);
-    WriteBuffer(buffer, oldSize, count);
+    {
+        TDataEditScope scope(FDataEditDepth);
+        if (DataSize() == 0) {
+            FDataStorage->SetPosition(0);
+            FModifiedBytes.Clear();
+        }
+        FDataStorage->Insert(oldSize, nullptr, count);
+        WriteBuffer(buffer, oldSize, count);
+    }
+    DataEdited(oldSize, 0, count);
     AdjustGridSize();
 }
 
@@ -209,8 +237,6 @@ void TCustomHexEditor::AppendBuffer(const void *buffer, int count, bool moveCurs
     if (!buffer || count == 0)
         return;
     CreateUndo(ufKindAppendBuffer, DataSize(), count, 0);
-    if (DataSize() <= FModifiedBytes.Size())
-        FModifiedBytes.SetSize(DataSize());
     const int oldSize = DataSize();
     InternalAppendBuffer(buffer, count);
     if (moveCursor) {
@@ -224,13 +250,16 @@ void TCustomHexEditor::AppendBuffer(const void *buffer, int count, bool moveCurs
 
 void TCustomHexEditor::ReplaceSelection(const void *buffer, int count)
 {
+    // Replacing by nothing is removing.
+    if (count <= 0) {
+        DeleteSelection();
+        return;
+    }
     CreateUndo(ufKindReplace, FSelFirst, count, SelCount());
     int startPos, endPos, col, row;
     GetDeleteRange(startPos, endPos, col, row);
     InternalDelete(startPos, endPos, col, row);
     InternalInsertBuffer(buffer, count, startPos);
-    if (FModifiedBytes.Size() >= startPos)
-        FModifiedBytes.SetSize(std::max(0, startPos));
     Invalidate();
     Changed();
 }
