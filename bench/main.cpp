@@ -31,8 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo FILE [--repeat N] [--size WxH]
-");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo FILE [--repeat N] [--size WxH]\n");
     return 2;
 }
 
