@@ -5,6 +5,7 @@
 #include "configuration.h"
 #include "dialogs.h"
 #include "hexeditor.h"
+#include "progressdialog.h"
 #include "range.h"
 #include "sysutils.h"
 
@@ -173,6 +174,7 @@ void TForm1::Button1Click(QObject *)
             Form.HexEditor1->setFocus();
         }
     } afterLoad{*this};
+    const TProgressDialog progress(*HexEditor1);
     HexEditor1->LoadFromFile(OpenDialog1->FileName());
 }
 
@@ -185,7 +187,10 @@ bool TForm1::SaveDocumentAs()
 {
     if (!SaveDialog1->Execute())
         return false;
-    HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+    {
+        const TProgressDialog progress(*HexEditor1);
+        HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+    }
     UpdateTitle();
     return true;
 }

@@ -16,6 +16,13 @@ struct TBenchOptions {
 void PrintFigure(const char *name, double value, const char *unit);
 double Median(std::vector<double> values);
 double NowSeconds();
+// Peak resident memory of the process so far, in MiB.
+double PeakRssMiB();
+// Starts a new peak-memory measurement from the current resident size.
+void ResetPeakRss();
+// Processor time of this thread, which other load on the machine does not
+// inflate.
+double ThreadCpuSeconds();
 
 int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
 int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
@@ -26,3 +33,5 @@ int RunUtf8Bench(const TBenchOptions &options);   // bench_utf8.cpp
 int RunFixAllBench(const TBenchOptions &options); // bench_utf8.cpp
 int RunUndoBench(const TBenchOptions &options);   // bench_undo.cpp
 int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp
+int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
+int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp

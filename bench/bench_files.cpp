@@ -85,27 +85,6 @@ double TimeWriteNewFile(const QString &path, const Byte *data, std::int64_t size
     return done == size ? seconds : -1;
 }
 
-// Peak resident memory of the process so far, in MiB.
-double PeakRssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts a new peak-memory measurement from the current resident size.
-void ResetPeakRss()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 bool LoadInto(THexEditor &editor, const QString &path)
 {
     try {

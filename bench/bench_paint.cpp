@@ -25,15 +25,6 @@ struct TViewFigures {
     std::vector<double> Cells;
 };
 
-// Processor time of this thread, which other load on the machine does not
-// inflate.
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 struct TRepaintTime {
     double Seconds;
     double CpuSeconds;

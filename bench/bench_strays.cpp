@@ -67,14 +67,6 @@ double Seconds(TCall call)
     return NowSeconds() - start;
 }
 
-// Processor seconds this thread has used so far.
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int RunStraysBench(const TBenchOptions &options)

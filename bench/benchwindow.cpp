@@ -14,6 +14,10 @@ TBenchWindow::TBenchWindow(const QString &file)
     }
     SetConfigPlaces(TConfigPlaces{FConfigDir.filePath(QStringLiteral("sorvane-bench")), FConfigDir.path()});
     auto form = std::make_unique<TForm1>();
+    if (file.isEmpty()) {
+        FForm = std::move(form);
+        return;
+    }
     try {
         form->HexEditor1->LoadFromFile(file);
     } catch (const Exception &error) {

@@ -10,7 +10,8 @@
 
 class TBenchWindow {
 public:
-    // Prints the reason and leaves Form() null when the file cannot be loaded.
+    // Prints the reason and leaves Form() null when the file cannot be
+    // loaded. An empty name leaves the window with its empty document.
     explicit TBenchWindow(const QString &file);
     TForm1 *Form() const { return FForm.get(); }
 

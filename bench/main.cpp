@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|undo FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo FILE [--repeat N] [--size WxH]\n");
     return 2;
 }
 
@@ -65,6 +65,7 @@ int main(int argc, char **argv)
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
         {QStringLiteral("undo"), RunUndoBench},
         {QStringLiteral("strays"), RunStraysBench},
+        {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())

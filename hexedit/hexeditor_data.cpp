@@ -83,7 +83,8 @@ std::unique_ptr<TFileStream> OpenForLoading(const QString &fileName)
 
 // Moves count bytes from source to dest at their positions. When one side is
 // the data store, the other side reads from or writes to its memory
-// directly; otherwise the bytes pass through one block-sized buffer.
+// directly, piece by piece around the gap; otherwise the bytes pass through
+// one block-sized buffer.
 void TransferBytes(TStream &source, TStream &dest, std::int64_t count, THexMemoryStream &store,
                    std::vector<Byte> &buffer)
 {
@@ -91,13 +92,15 @@ void TransferBytes(TStream &source, TStream &dest, std::int64_t count, THexMemor
         const std::int64_t at = store.Position();
         if (at + count > store.Size())
             store.SetSize(at + count);
-        source.ReadBuffer(store.Memory() + at, count);
+        for (const TByteSpan &piece : store.Range(at, count))
+            source.ReadBuffer(const_cast<std::uint8_t *>(piece.Data), std::int64_t(piece.Size));
         store.SetPosition(at + count);
     } else if (&source == &store) {
         const std::int64_t at = store.Position();
         if (at < 0 || at + count > store.Size())
             throw EStreamError(QStringLiteral("Stream read error"));
-        dest.WriteBuffer(store.Memory() + at, count);
+        for (const TByteSpan &piece : store.Range(at, count))
+            dest.WriteBuffer(piece.Data, std::int64_t(piece.Size));
         store.SetPosition(at + count);
     } else {
         buffer.resize(std::size_t(kCopyBlock));
@@ -121,40 +124,40 @@ int TCustomHexEditor::DataSize() const
 
 Byte TCustomHexEditor::Data(int index) const
 {
-    return *FDataStorage->PointerAt(index, 1);
+    return *FDataStorage->ByteAddress(index);
 }
 
 void TCustomHexEditor::SetData(int index, Byte value)
 {
-    *FDataStorage->PointerAt(index, 1) = value;
+    *FDataStorage->ByteAddress(index) = value;
     DataEdited(index, 1, 1);
     Changed();
 }
 
+// Reads and writes copy around the gap and never move it: undo records and
+// painting read through here on every keystroke.
 void TCustomHexEditor::ReadBuffer(void *buffer, int index, int count) const
 {
-    const Byte *source = FDataStorage->PointerAt(index, count);
-    if (count > 0)
-        std::memcpy(buffer, source, std::size_t(count));
+    FDataStorage->CopyOut(index, buffer, count);
 }
 
 void TCustomHexEditor::WriteBuffer(const void *buffer, int index, int count)
 {
-    Byte *target = FDataStorage->PointerAt(index, count);
-    if (count > 0)
-        std::memcpy(target, buffer, std::size_t(count));
+    FDataStorage->CopyIn(index, buffer, count);
     DataEdited(index, count, count);
     Changed();
 }
 
+// One contiguous range: the gap steps out of it to its nearer end, which
+// costs the distance it moves.
 Byte *TCustomHexEditor::GetFastPointer(int index, int count)
 {
-    return FDataStorage->PointerAt(index, count);
+    return FDataStorage->Contiguous(index, count);
 }
 
 TDocumentSpans TCustomHexEditor::DataSpans() const
 {
-    return {TByteSpan{FDataStorage->Memory(), std::size_t(FDataStorage->Size())}, TByteSpan{}};
+    return FDataStorage->Spans();
 }
 
 void TCustomHexEditor::MoveData(int toPos, int fromPos, int count)
@@ -247,7 +250,9 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
         std::exception_ptr copyFailure;
         try {
             stream.SetPosition(0);
-            FDataStorage->SetSize(stream.Size());
+            // The document grows as the bytes arrive, so that a repaint
+            // during the load shows only bytes already read.
+            FDataStorage->Reserve(stream.Size());
             FDataStorage->SetPosition(0);
             CopyStream(stream, *FDataStorage, -1, pkLoad);
             FDataStorage->SetPosition(0);

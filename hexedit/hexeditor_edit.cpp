@@ -107,10 +107,7 @@ void TCustomHexEditor::GetDeleteRange(int &startPos, int &endPos, int &ACol, int
 
 void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int ARow)
 {
-    const int size = DataSize();
-    if (endPos <= size - 1)
-        MoveData(startPos, endPos, size - endPos);
-    FDataStorage->SetSize(size - (endPos - startPos));
+    FDataStorage->Remove(startPos, endPos - startPos);
     FModifiedBytes.Remove(startPos, endPos - startPos);
     DataEdited(startPos, endPos - startPos, 0);
     const int pos = TrackPosAtCursor(ACol, ARow);
@@ -199,10 +196,7 @@ void TCustomHexEditor::InternalInsertBuffer(const void *buffer, int count, int p
             FDataStorage->SetPosition(0);
             FModifiedBytes.Clear();
         }
-        const int oldSize = DataSize();
-        FDataStorage->SetSize(std::int64_t(oldSize) + count);
-        if (oldSize > pos)
-            MoveData(pos + count, pos, oldSize - pos);
+        FDataStorage->Insert(pos, nullptr, count);
         FModifiedBytes.Insert(pos, count);
         if (buffer)
             WriteBuffer(buffer, pos, count);
@@ -231,7 +225,7 @@ void TCustomHexEditor::InternalAppendBuffer(const void *buffer, int count)
             FDataStorage->SetPosition(0);
             FModifiedBytes.Clear();
         }
-        FDataStorage->SetSize(std::int64_t(oldSize) + count);
+        FDataStorage->Insert(oldSize, nullptr, count);
         WriteBuffer(buffer, oldSize, count);
     }
     DataEdited(oldSize, 0, count);

@@ -9,17 +9,25 @@
 namespace {
 
 constexpr std::int64_t kPage = 4096;
-constexpr std::int64_t kHugePage = std::int64_t(2) << 20;
+constexpr std::int64_t kMinGap = std::int64_t(1) << 20;
+constexpr std::int64_t kMaxGap = std::int64_t(16) << 20;
 
 std::int64_t RoundUp(std::int64_t value, std::int64_t unit)
 {
     return (value + unit - 1) / unit * unit;
 }
 
-// Large blocks are rounded to whole huge pages, small ones to pages.
-std::int64_t RoundCapacity(std::int64_t size)
+std::int64_t RoundDown(std::int64_t value, std::int64_t unit)
 {
-    return RoundUp(size, size >= kHugePage ? kHugePage : kPage);
+    return value / unit * unit;
+}
+
+// The room a growing gap gets beyond what is asked for: a 64th of the
+// document, within limits, so that growth (which moves the bytes after the
+// gap) is rare while the memory it holds stays small.
+std::int64_t GapReserve(std::int64_t size)
+{
+    return RoundUp(std::clamp(size / 64, kMinGap, kMaxGap), kPage);
 }
 
 [[noreturn]] void RaiseOutOfMemory(std::int64_t size)
@@ -27,32 +35,27 @@ std::int64_t RoundCapacity(std::int64_t size)
     throw EOutOfMemory(QStringLiteral("Out of memory: %1 bytes of data cannot be held").arg(size));
 }
 
-void AdviseHugePages(Byte *memory, std::int64_t capacity)
+[[noreturn]] void RaiseTooLarge(std::int64_t size)
 {
-    if (capacity >= kHugePage)
-        madvise(memory, std::size_t(capacity), MADV_HUGEPAGE); // advice only; failure is harmless
+    throw EHexEditor(QStringLiteral("The document would be too large: %1 bytes, more than the %2 bytes a "
+                                    "document can hold")
+                         .arg(size)
+                         .arg(THexMemoryStream::MaxSize));
 }
 
-// A fresh block whose start lies on a huge-page boundary, so that all of it
-// can be backed by huge pages.
-Byte *MapBlock(std::int64_t capacity)
+[[noreturn]] void RaiseOutOfBounds()
 {
-    const std::int64_t slack = capacity >= kHugePage ? kHugePage : 0;
-    void *mapped = mmap(nullptr, std::size_t(capacity + slack), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    auto *start = static_cast<Byte *>(mapped);
-    if (slack != 0) {
-        const auto address = reinterpret_cast<std::uintptr_t>(start);
-        const std::int64_t head = std::int64_t(RoundUp(std::int64_t(address), kHugePage) - std::int64_t(address));
-        if (head != 0)
-            munmap(start, std::size_t(head));
-        if (slack - head != 0)
-            munmap(start + head + capacity, std::size_t(slack - head));
-        start += head;
-    }
-    return start;
+    throw EHexEditor(QStringLiteral("Data position/length out of data bounds"));
+}
+
+// Faults in the pages of a range in one call instead of one trap per page
+// when the bytes are first written. Advice only: failure is harmless.
+void Populate(Byte *memory, std::int64_t from, std::int64_t to)
+{
+    const std::int64_t first = RoundDown(from, kPage);
+    const std::int64_t last = RoundUp(to, kPage);
+    if (last - first >= kMinGap)
+        madvise(memory + first, std::size_t(last - first), MADV_POPULATE_WRITE);
 }
 
 } // namespace
@@ -69,23 +72,55 @@ void THexMemoryStream::Release()
     if (FMemory != nullptr)
         munmap(FMemory, std::size_t(FCapacity));
     FMemory = nullptr;
-    FCapacity = 0;
+    FCapacity = FSize = FGapStart = FGapEnd = 0;
 }
 
-void THexMemoryStream::Reallocate(std::int64_t capacity)
+void THexMemoryStream::CheckRange(std::int64_t position, std::int64_t count) const
 {
-    Byte *memory = nullptr;
-    if (FMemory == nullptr) {
-        memory = MapBlock(capacity);
-    } else {
-        void *moved = mremap(FMemory, std::size_t(FCapacity), std::size_t(capacity), MREMAP_MAYMOVE);
-        memory = moved == MAP_FAILED ? nullptr : static_cast<Byte *>(moved);
+    // A negative count is refused as well: copying it would run away.
+    if (position < 0 || count < 0 || position + count > FSize)
+        RaiseOutOfBounds();
+}
+
+void THexMemoryStream::MoveGapTo(std::int64_t position)
+{
+    if (position < FGapStart) {
+        const std::int64_t distance = FGapStart - position;
+        std::memmove(FMemory + FGapEnd - distance, FMemory + position, std::size_t(distance));
+        FGapStart -= distance;
+        FGapEnd -= distance;
+    } else if (position > FGapStart) {
+        const std::int64_t distance = position - FGapStart;
+        std::memmove(FMemory + FGapStart, FMemory + FGapEnd, std::size_t(distance));
+        FGapStart += distance;
+        FGapEnd += distance;
     }
-    if (memory == nullptr)
+}
+
+void THexMemoryStream::ReserveGap(std::int64_t count)
+{
+    if (GapLength() >= count)
+        return;
+    const std::int64_t after = AfterLength();
+    const std::int64_t capacity = RoundUp(FSize + count + GapReserve(FSize + count), kPage);
+    void *memory = FMemory == nullptr
+                       ? mmap(nullptr, std::size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : mremap(FMemory, std::size_t(FCapacity), std::size_t(capacity), MREMAP_MAYMOVE);
+    if (memory == MAP_FAILED)
         RaiseOutOfMemory(capacity);
-    FMemory = memory;
+    FMemory = static_cast<Byte *>(memory);
+    // The bytes after the gap go to the new end of the block.
+    std::memmove(FMemory + capacity - after, FMemory + FGapEnd, std::size_t(after));
     FCapacity = capacity;
-    AdviseHugePages(FMemory, FCapacity);
+    FGapEnd = capacity - after;
+}
+
+void THexMemoryStream::TrimGap()
+{
+    const std::int64_t first = RoundUp(FGapStart + GapReserve(FSize), kPage);
+    const std::int64_t last = RoundDown(FGapEnd, kPage);
+    if (last - first >= kMinGap)
+        madvise(FMemory + first, std::size_t(last - first), MADV_DONTNEED);
 }
 
 void THexMemoryStream::SetSize(std::int64_t size)
@@ -93,21 +128,136 @@ void THexMemoryStream::SetSize(std::int64_t size)
     if (size < 0)
         throw EStreamError(QStringLiteral("Stream write error"));
     if (size > MaxSize)
-        RaiseOutOfMemory(size);
+        RaiseTooLarge(size);
     if (size == 0) {
         Release();
-    } else if (size > FCapacity) {
-        // The first allocation is exact (a load sets the whole size at
-        // once); later growth is geometric so that repeated small inserts
-        // cost amortised constant time.
-        const std::int64_t wanted = FCapacity == 0 ? size : std::max(size, FCapacity + FCapacity / 2);
-        Reallocate(RoundCapacity(std::min(wanted, MaxSize)));
-    } else if (RoundCapacity(size) * 2 < FCapacity) {
-        Reallocate(RoundCapacity(size)); // give back most of a block that shrank
+    } else if (size < FSize) {
+        MoveGapTo(size);
+        FGapEnd = FCapacity;
+        FSize = size;
+        const std::int64_t capacity = RoundUp(size + GapReserve(size), kPage);
+        if (capacity * 2 < FCapacity) { // give back most of a block that shrank
+            void *memory = mremap(FMemory, std::size_t(FCapacity), std::size_t(capacity), MREMAP_MAYMOVE);
+            if (memory != MAP_FAILED) {
+                FMemory = static_cast<Byte *>(memory);
+                FCapacity = FGapEnd = capacity;
+            }
+        }
+    } else if (size > FSize) {
+        const std::int64_t added = size - FSize;
+        MoveGapTo(FSize);
+        ReserveGap(added);
+        Populate(FMemory, FGapStart, FGapStart + added);
+        FGapStart += added;
+        FSize = size;
     }
-    FSize = size;
     if (FPosition > FSize)
         FPosition = FSize;
+}
+
+void THexMemoryStream::Reserve(std::int64_t size)
+{
+    if (size > MaxSize)
+        RaiseTooLarge(size);
+    if (size > FSize)
+        ReserveGap(size - FSize);
+}
+
+TDocumentSpans THexMemoryStream::Range(std::int64_t position, std::int64_t count) const
+{
+    CheckRange(position, count);
+    if (position >= FGapStart)
+        return {TByteSpan{FMemory + FGapEnd + (position - FGapStart), std::size_t(count)}, TByteSpan{}};
+    const std::int64_t before = std::min(count, FGapStart - position);
+    return {TByteSpan{FMemory + position, std::size_t(before)},
+            TByteSpan{FMemory + FGapEnd, std::size_t(count - before)}};
+}
+
+void THexMemoryStream::CopyOut(std::int64_t position, void *buffer, std::int64_t count) const
+{
+    auto *target = static_cast<Byte *>(buffer);
+    for (const TByteSpan &piece : Range(position, count)) {
+        if (piece.Size != 0)
+            std::memcpy(target, piece.Data, piece.Size);
+        target += piece.Size;
+    }
+}
+
+void THexMemoryStream::CopyIn(std::int64_t position, const void *buffer, std::int64_t count)
+{
+    const auto *source = static_cast<const Byte *>(buffer);
+    for (const TByteSpan &piece : Range(position, count)) {
+        if (piece.Size != 0)
+            std::memcpy(const_cast<std::uint8_t *>(piece.Data), source, piece.Size);
+        source += piece.Size;
+    }
+}
+
+Byte *THexMemoryStream::ByteAddress(std::int64_t position) const
+{
+    CheckRange(position, 1);
+    return FMemory + (position < FGapStart ? position : position + GapLength());
+}
+
+Byte *THexMemoryStream::Contiguous(std::int64_t position, std::int64_t count)
+{
+    CheckRange(position, count);
+    const std::int64_t end = position + count;
+    if (position < FGapStart && FGapStart < end)
+        MoveGapTo(FGapStart - position <= end - FGapStart ? position : end);
+    return FMemory + (position < FGapStart ? position : position + GapLength());
+}
+
+void THexMemoryStream::Insert(std::int64_t position, const void *buffer, std::int64_t count)
+{
+    if (position < 0 || position > FSize || count < 0)
+        RaiseOutOfBounds();
+    if (count == 0)
+        return;
+    if (FSize + count > MaxSize)
+        RaiseTooLarge(FSize + count);
+    ReserveGap(count);
+    MoveGapTo(position);
+    if (buffer != nullptr)
+        std::memcpy(FMemory + FGapStart, buffer, std::size_t(count));
+    else
+        std::memset(FMemory + FGapStart, 0, std::size_t(count));
+    FGapStart += count;
+    FSize += count;
+}
+
+void THexMemoryStream::Remove(std::int64_t position, std::int64_t count)
+{
+    CheckRange(position, count);
+    if (count == 0)
+        return;
+    // The gap swallows the range from whichever of its ends is nearer.
+    const std::int64_t end = position + count;
+    if (std::abs(FGapStart - position) <= std::abs(FGapStart - end)) {
+        MoveGapTo(position);
+        FGapEnd += count;
+    } else {
+        MoveGapTo(end);
+        FGapStart -= count;
+    }
+    FSize -= count;
+    if (FPosition > FSize)
+        FPosition = FSize;
+    // Only a large removal leaves memory worth handing back; small ones
+    // (keystrokes) skip the system call.
+    if (count >= kMinGap)
+        TrimGap();
+}
+
+void THexMemoryStream::MoveData(std::int64_t toPos, std::int64_t fromPos, std::int64_t count)
+{
+    CheckRange(toPos, count);
+    CheckRange(fromPos, count);
+    if (count == 0)
+        return;
+    const std::int64_t low = std::min(toPos, fromPos);
+    Byte *const base = Contiguous(low, std::max(toPos, fromPos) + count - low);
+    std::memmove(base + (toPos - low), base + (fromPos - low), std::size_t(count));
 }
 
 std::int64_t THexMemoryStream::Read(void *buffer, std::int64_t count)
@@ -115,7 +265,7 @@ std::int64_t THexMemoryStream::Read(void *buffer, std::int64_t count)
     if (count <= 0 || FPosition < 0 || FPosition >= FSize)
         return 0;
     const std::int64_t done = std::min(count, FSize - FPosition);
-    std::memcpy(buffer, FMemory + FPosition, std::size_t(done));
+    CopyOut(FPosition, buffer, done);
     FPosition += done;
     return done;
 }
@@ -127,23 +277,7 @@ std::int64_t THexMemoryStream::Write(const void *buffer, std::int64_t count)
     const std::int64_t end = FPosition + count;
     if (end > FSize)
         SetSize(end);
-    std::memcpy(FMemory + FPosition, buffer, std::size_t(count));
+    CopyIn(FPosition, buffer, count);
     FPosition = end;
     return count;
-}
-
-Byte *THexMemoryStream::PointerAt(int position, int count) const
-{
-    // A negative count is refused as well: copying it would run away.
-    if (position < 0 || count < 0 || std::int64_t(position) + count > FSize)
-        throw EHexEditor(QStringLiteral("Data position/length out of data bounds"));
-    return FMemory + position;
-}
-
-void THexMemoryStream::MoveData(int toPos, int fromPos, int count)
-{
-    Byte *target = PointerAt(toPos, count);
-    const Byte *source = PointerAt(fromPos, count);
-    if (count > 0)
-        std::memmove(target, source, std::size_t(count));
 }

@@ -1,12 +1,18 @@
-// The data store: one contiguous block of memory holding the document.
+// The data store: the document in a gap buffer.
 //
-// The block is mapped anonymous memory: large blocks are offered to the
-// kernel for huge pages (a page fault per 4 KiB would dominate loading a big
-// file), nothing is zero-filled on our side, and growth remaps the block
-// instead of copying it. Bytes that growth adds have no defined value until
-// written. Setting the size to 0 gives the memory back.
+// One block of mapped anonymous memory holds the bytes before the gap, the
+// gap, and the bytes after it. Inserting and removing at the gap cost only
+// the bytes inserted; moving the gap costs the distance moved. Typing keeps
+// the gap at the caret, so a keystroke never moves the rest of the document.
+// Reads and writes of ranges copy across the gap in two pieces and leave it
+// where it is; only a caller that needs one contiguous range (Contiguous,
+// MoveData) makes the gap step out of that range, to its nearer end.
+//
+// Nothing is zero-filled on our side: bytes that SetSize adds have no
+// defined value until written. Setting the size to 0 gives the memory back.
 #pragma once
 
+#include "documentspans.h"
 #include "streams.h"
 #include "types.h"
 
@@ -17,28 +23,60 @@ public:
     THexMemoryStream(const THexMemoryStream &) = delete;
     THexMemoryStream &operator=(const THexMemoryStream &) = delete;
 
+    // Stream access at the position, across the gap.
     std::int64_t Read(void *buffer, std::int64_t count) override;
     std::int64_t Write(const void *buffer, std::int64_t count) override;
     std::int64_t Size() const override { return FSize; }
+    // Grows or cuts the document at its end.
     void SetSize(std::int64_t size) override;
-    Byte *Memory() const { return FMemory; }
-    // Bytes of memory held (at least the size).
+    // Makes room for the document to grow to size without taking more
+    // memory from the system on the way; the size stays.
+    void Reserve(std::int64_t size);
+    // Bytes of memory held for the document and the gap.
     std::int64_t Capacity() const { return FCapacity; }
+    // Where the gap lies, as a document position.
+    std::int64_t GapPosition() const { return FGapStart; }
 
     // The document is addressed by signed 32-bit positions.
     static constexpr std::int64_t MaxSize = 2147483647;
 
-    // Address of position after checking that count bytes from it lie inside
-    // the store; raises EHexEditor "Data position/length out of data bounds".
-    Byte *PointerAt(int position, int count) const;
-    // Moves count bytes inside the store; the ranges may overlap.
-    void MoveData(int toPos, int fromPos, int count);
+    // The document as its two sides of the gap, in place.
+    TDocumentSpans Spans() const { return Range(0, FSize); }
+    // count bytes from position as up to two pieces in place; raises
+    // EHexEditor "Data position/length out of data bounds" outside the store.
+    TDocumentSpans Range(std::int64_t position, std::int64_t count) const;
+    // Copies out of / into the document, leaving the gap where it is.
+    void CopyOut(std::int64_t position, void *buffer, std::int64_t count) const;
+    void CopyIn(std::int64_t position, const void *buffer, std::int64_t count);
+    // The address of one byte.
+    Byte *ByteAddress(std::int64_t position) const;
+    // The address of count contiguous bytes from position; the gap leaves
+    // the range when it lies inside.
+    Byte *Contiguous(std::int64_t position, std::int64_t count);
+
+    // Inserts count bytes at position, copied from buffer or zero when
+    // buffer is null.
+    void Insert(std::int64_t position, const void *buffer, std::int64_t count);
+    // Removes count bytes from position.
+    void Remove(std::int64_t position, std::int64_t count);
+    // Moves count bytes inside the document; the ranges may overlap.
+    void MoveData(std::int64_t toPos, std::int64_t fromPos, std::int64_t count);
 
 private:
-    void Reallocate(std::int64_t capacity);
+    std::int64_t GapLength() const { return FGapEnd - FGapStart; }
+    std::int64_t AfterLength() const { return FCapacity - FGapEnd; }
+    void CheckRange(std::int64_t position, std::int64_t count) const;
+    // Moves the gap so that it starts at position: costs the distance.
+    void MoveGapTo(std::int64_t position);
+    // Makes the gap hold at least count bytes.
+    void ReserveGap(std::int64_t count);
+    // Hands the pages deep inside a large gap back to the system.
+    void TrimGap();
     void Release();
 
     Byte *FMemory = nullptr;
-    std::int64_t FSize = 0;
     std::int64_t FCapacity = 0;
+    std::int64_t FSize = 0;
+    std::int64_t FGapStart = 0;
+    std::int64_t FGapEnd = 0;
 };

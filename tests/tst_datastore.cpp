@@ -44,6 +44,14 @@ QByteArray Pattern(qsizetype size, int seed = 1)
     return bytes;
 }
 
+// The store's document, read across its gap.
+QByteArray StoreBytes(const THexMemoryStream &store, qsizetype count = -1)
+{
+    QByteArray bytes(count < 0 ? store.Size() : count, Qt::Uninitialized);
+    store.CopyOut(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
 QString TempPath(const QString &name)
 {
     return TestTempDir() + QLatin1Char('/') + name;
@@ -801,7 +809,7 @@ void TestDataStore::storeKeepsItsBytesWhileItGrowsShrinksAndMovesData()
         store.WriteBuffer(bytes.constData() + at, n);
         expected += bytes.mid(at, n);
     }
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(store.Memory()), store.Size()), expected);
+    QCOMPARE(StoreBytes(store), expected);
     QVERIFY(store.Capacity() >= store.Size());
 
     // Overlapping moves in both directions.
@@ -809,13 +817,13 @@ void TestDataStore::storeKeepsItsBytesWhileItGrowsShrinksAndMovesData()
     expected.replace(10, 1000, expected.mid(0, 1000));
     store.MoveData(500000, 500010, 2000000);
     expected.replace(500000, 2000000, expected.mid(500010, 2000000));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(store.Memory()), store.Size()), expected);
+    QCOMPARE(StoreBytes(store), expected);
 
     // Shrinking gives memory back and keeps the front; growing again keeps it too.
     store.SetSize(5000);
-    QVERIFY(store.Capacity() < (1 << 20));
+    QVERIFY(store.Capacity() < (2 << 20));
     store.SetSize(6 << 20);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(store.Memory()), 5000), expected.left(5000));
+    QCOMPARE(StoreBytes(store, 5000), expected.left(5000));
     store.SetSize(0);
     QCOMPARE(store.Capacity(), 0);
     QCOMPARE(store.Position(), 0);
@@ -825,9 +833,12 @@ void TestDataStore::storeRefusesToGrowBeyondTheDocumentLimit()
 {
     THexMemoryStream store;
     store.WriteBuffer("abc", 3);
-    QVERIFY(ErrorOf<EOutOfMemory>([&] { store.SetSize(THexMemoryStream::MaxSize + 1); }).startsWith(u"Out of memory"));
+    QVERIFY(ErrorOf<EHexEditor>([&] { store.SetSize(THexMemoryStream::MaxSize + 1); })
+                .startsWith(u"The document would be too large: 2147483648 bytes"));
+    QVERIFY(ErrorOf<EHexEditor>([&] { store.Insert(1, nullptr, THexMemoryStream::MaxSize - 2); })
+                .startsWith(u"The document would be too large: 2147483648 bytes"));
     QCOMPARE(store.Size(), 3);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(store.Memory()), 3), QByteArray("abc"));
+    QCOMPARE(StoreBytes(store, 3), QByteArray("abc"));
 
     // A stream claiming more than the limit is refused before any copying.
     class THugeStream : public TStream {
@@ -838,7 +849,7 @@ void TestDataStore::storeRefusesToGrowBeyondTheDocumentLimit()
         void SetSize(std::int64_t) override {}
     } huge;
     TProbeEditor editor;
-    QVERIFY(ErrorOf<EOutOfMemory>([&] { editor.LoadFromStream(huge); }).startsWith(u"Out of memory"));
+    QVERIFY(ErrorOf<EHexEditor>([&] { editor.LoadFromStream(huge); }).startsWith(u"The document would be too large"));
     QCOMPARE(editor.DataSize(), 0);
 }
 
