@@ -1,6 +1,6 @@
 #include "bytemarkscanner.h"
 
-#include "linebreaks.h"
+#include "charnames.h"
 
 std::size_t TByteMarkScanner::Cut(const std::uint8_t *, std::size_t size, bool atEnd) const
 {
@@ -9,7 +9,7 @@ std::size_t TByteMarkScanner::Cut(const std::uint8_t *, std::size_t size, bool a
     return atEnd || size == 0 ? size : size - 1;
 }
 
-bool TByteMarkScanner::NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+bool TByteMarkScanner::NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool,
                                   TMarkedUnit &unit) const
 {
     const std::ptrdiff_t found = FindFirstInByteClass(data, from, to, FMarked);
@@ -19,7 +19,22 @@ bool TByteMarkScanner::NextMarked(const std::uint8_t *data, std::size_t from, st
     return true;
 }
 
+std::size_t TByteMarkScanner::CountMarked(const std::uint8_t *data, std::size_t size, bool) const
+{
+    return CountInByteClass(data, 0, size, FMarked);
+}
+
 std::string TByteMarkScanner::Name(const std::uint8_t *data, const TMarkedUnit &unit) const
 {
     return ByteDescription(data[unit.Start]);
+}
+
+const std::string *TByteMarkScanner::Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const
+{
+    return FTable.ForByte(data[unit.Start]);
+}
+
+TFixAllResult TByteMarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool) const
+{
+    return FixAllBytesWithTable(BlockSpans(data, size), FMarked, FTable);
 }

@@ -4,16 +4,22 @@
 
 #include "byteclassscan.h"
 #include "markscanner.h"
+#include "substitutions.h"
 
 class TByteMarkScanner : public TMarkScanner {
 public:
-    explicit TByteMarkScanner(const TByteClassSet &marked) : FMarked(marked) {}
+    TByteMarkScanner(const TByteClassSet &marked, const TSubstitutions &table) : FMarked(marked), FTable(table) {}
 
     std::size_t Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const override;
-    bool NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, TMarkedUnit &unit) const override;
+    bool NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool documentStart,
+                    TMarkedUnit &unit) const override;
+    std::size_t CountMarked(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
     std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const override;
+    const std::string *Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const override;
+    TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
     bool CountsCharacters() const override { return false; }
 
 private:
     TByteClassSet FMarked;
+    const TSubstitutions &FTable;
 };

@@ -2,12 +2,15 @@
 
 #include "configuration.h"
 #include "filenames.h"
+#include "inifile.h"
 #include "options.h"
 #include "range.h"
 
 #include <QFile>
 
 namespace {
+
+const QString Section = QStringLiteral("Sorvane");
 
 // The configuration file to read, or an empty name for the defaults of a
 // file not yet created; sets error when the file cannot be read.
@@ -31,23 +34,51 @@ QString ConfigFileToRead(const TCliOptions &options, std::string &error)
     return name.value_or(QString());
 }
 
+std::string Setting(const TIniFile &ini, const char *key)
+{
+    return ini.ReadString(Section, QLatin1String(key), QString()).toStdString();
+}
+
+// Takes a setting's value, or its error.
+template <class T>
+void Take(const TSettingValue<T> &setting, T &value, std::vector<std::string> &errors)
+{
+    value = setting.Value;
+    if (!setting.Ok())
+        errors.push_back(setting.Error);
+}
+
+void ReadUtf8Settings(const QString &file, TCheckRules &rules, std::vector<std::string> &errors)
+{
+    const TIniFile ini(file);
+    const std::string name = QFile::encodeName(file).toStdString();
+    Take(ParseEncodingSetting(Setting(ini, "Encoding"), name), rules.Encoding, errors);
+    Take(ParseMarkAllNonAsciiSetting(Setting(ini, "MarkAllNonAscii"), name), rules.Utf8.MarkAllNonAscii, errors);
+    Take(ParseAllowSetting(Setting(ini, "Allow"), name), rules.Utf8.Allow, errors);
+}
+
 } // namespace
 
-std::string LoadCheckRules(const TCliOptions &options, TCheckRules &rules)
+std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules &rules)
 {
     std::string error;
     const QString file = ConfigFileToRead(options, error);
     if (!error.empty())
-        return error;
+        return {error};
     TRange marked;
-    if (file.isEmpty())
+    std::vector<std::string> errors;
+    if (file.isEmpty()) {
         IncludeDefaultRanges(marked);
-    else
+    } else {
         ReadMarkedBytes(marked, file);
-    // The window warns and marks only 0; a checker that passes everything
-    // would hide the mistake, so the command line stops here.
+        ReadUtf8Settings(file, rules, errors);
+    }
+    // The window warns and marks only 0; a checker that passed everything
+    // would hide the mistake, so the command line stops.
     if (marked.IsOnlyZero())
-        return QFile::encodeName(file).toStdString() + ": INI Error. Please delete sorvane.ini file";
+        errors.push_back(QFile::encodeName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
     rules.MarkedBytes = marked.Values();
-    return {};
+    rules.Utf8.MarkedAscii = marked.Values();
+    rules.Substitutions = DefaultSubstitutions();
+    return errors;
 }

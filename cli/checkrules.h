@@ -3,17 +3,26 @@
 #pragma once
 
 #include "byteclassscan.h"
+#include "substitutions.h"
+#include "utf8rules.h"
 
 #include <string>
 
 struct TCliOptions;
 
 struct TCheckRules {
+    // The configured "Encoding" ([Sorvane]), for a run without --encoding.
+    TEncoding Encoding = TEncoding::Bytes;
     // The marked byte values of bytes mode.
     TByteClassSet MarkedBytes{};
+    // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
+    TUtf8Rules Utf8;
+    // [Substitutions], or the defaults when the section is missing; read
+    // for --fix only.
+    TSubstitutions Substitutions;
 };
 
 // Fills the rules from --config, or from the file the window reads; a
 // missing default file is not created, and its defaults apply. Returns why
-// the rules could not be had, naming the file; empty on success.
-std::string LoadCheckRules(const TCliOptions &options, TCheckRules &rules);
+// the rules cannot be used, each reason naming the file; empty on success.
+std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules &rules);

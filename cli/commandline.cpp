@@ -39,16 +39,17 @@ TRunKind RunKindOf(const TCliOptions &options)
 // Goes through the files; returns the exit status.
 int RunFiles(const TCliOptions &options, const TCheckRules &rules)
 {
-    const std::unique_ptr<TMarkScanner> scanner = CreateMarkScanner(options.Encoding, rules);
+    const TEncoding encoding = options.Encoding.value_or(rules.Encoding);
+    const std::unique_ptr<TMarkScanner> scanner = CreateMarkScanner(encoding, rules);
     const TRunKind kind = RunKindOf(options);
-    const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, options.Encoding, kind);
+    const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, encoding, kind);
     const TListing listing{*report, options.MaxPerFile};
     TFileSummary all;
     std::uint64_t filesMarked = 0;
     std::uint64_t filesFailed = 0;
     for (const std::string &file : options.Files) {
         const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, *scanner, listing)
-                                                             : FixFile(file, *scanner, rules, kind, listing);
+                                                             : FixFile(file, *scanner, kind, listing);
         if (!summary.Error.empty()) {
             PrintError(DisplayName(file) + ": " + summary.Error);
             ++filesFailed;
@@ -56,6 +57,7 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
         all.Marked += summary.Marked;
         all.Listed += summary.Listed;
         all.Replaced += summary.Replaced;
+        all.Left += summary.Left;
         filesMarked += summary.Marked > 0 ? 1 : 0;
     }
     report->Total(all, options.Files.size(), filesMarked, filesFailed);
@@ -65,7 +67,7 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
     }
     if (filesFailed > 0)
         return esTrouble;
-    return all.Left() > 0 ? esMarked : esClean;
+    return all.Left > 0 ? esMarked : esClean;
 }
 
 } // namespace
@@ -85,11 +87,11 @@ int RunCommandLine(int argc, char **argv)
     // display is needed or opened.
     QCoreApplication application(argc, argv);
     TCheckRules rules;
-    const std::string error = LoadCheckRules(options, rules);
-    if (!error.empty()) {
+    const std::vector<std::string> errors = LoadCheckRules(options, rules);
+    for (const std::string &error : errors)
         PrintError(error);
+    if (!errors.empty())
         return esTrouble;
-    }
     // Findings go out in large writes, unless someone watches them come.
     static char outputBuffer[1 << 16];
     if (!isatty(STDOUT_FILENO))

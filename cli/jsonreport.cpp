@@ -46,8 +46,8 @@ std::string JsonString(std::string_view bytes)
     return text + '"';
 }
 
-TJsonReport::TJsonReport(TCliEncoding encoding, TRunKind kind)
-    : FEncoding(encoding == TCliEncoding::Utf8 ? "utf-8" : "bytes"), FKind(kind)
+TJsonReport::TJsonReport(TEncoding encoding, TRunKind kind)
+    : FEncoding(encoding == TEncoding::Utf8 ? "utf-8" : "bytes"), FKind(kind)
 {
 }
 
@@ -73,7 +73,7 @@ void TJsonReport::EndFile(const std::string &, const TFileSummary &summary)
 {
     std::string counts = "]" + Field("marked", summary.Marked) + Field("listed", summary.Listed);
     if (FKind != TRunKind::Check)
-        counts += Field("replaced", summary.Replaced) + Field("left", summary.Left())
+        counts += Field("replaced", summary.Replaced) + Field("left", summary.Left)
             + (FKind == TRunKind::DryRun ? ",\"dryRun\":true" : ",\"dryRun\":false");
     if (!summary.Error.empty())
         counts += ",\"error\":" + JsonString(summary.Error);

@@ -13,7 +13,7 @@
 
 class TJsonReport : public TReport {
 public:
-    TJsonReport(TCliEncoding encoding, TRunKind kind);
+    TJsonReport(TEncoding encoding, TRunKind kind);
 
     bool ListsFindings() const override { return true; }
     void BeginFile(const std::string &file) override;

@@ -2,15 +2,11 @@
 
 #include "bytemarkscanner.h"
 #include "checkrules.h"
-#include "options.h"
+#include "utf8markscanner.h"
 
-std::unique_ptr<TMarkScanner> CreateMarkScanner(TCliEncoding encoding, const TCheckRules &rules)
+std::unique_ptr<TMarkScanner> CreateMarkScanner(TEncoding encoding, const TCheckRules &rules)
 {
-    switch (encoding) {
-    case TCliEncoding::Bytes:
-        break;
-    case TCliEncoding::Utf8:
-        break; // TODO utf-8 rules
-    }
-    return std::make_unique<TByteMarkScanner>(rules.MarkedBytes);
+    if (encoding == TEncoding::Utf8)
+        return std::make_unique<TUtf8MarkScanner>(rules.Utf8, rules.Substitutions);
+    return std::make_unique<TByteMarkScanner>(rules.MarkedBytes, rules.Substitutions);
 }

@@ -37,12 +37,12 @@ bool IsOurOption(const char *argument)
     return false;
 }
 
-bool ParseEncoding(const std::string &text, TCliEncoding &encoding)
+bool ParseEncoding(const std::string &text, std::optional<TEncoding> &encoding)
 {
     if (text == "bytes")
-        encoding = TCliEncoding::Bytes;
+        encoding = TEncoding::Bytes;
     else if (text == "utf-8" || text == "utf8")
-        encoding = TCliEncoding::Utf8;
+        encoding = TEncoding::Utf8;
     else
         return false;
     return true;
@@ -180,7 +180,8 @@ std::string CliHelpText()
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
            "  --dry-run               with --fix: list what would change, change nothing\n"
-           "  --encoding=bytes|utf-8  judge single bytes (the default) or UTF-8 characters\n"
+           "  --encoding=bytes|utf-8  judge single bytes or UTF-8 characters (default:
+                          the "Encoding" of sorvane.ini, else bytes)\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"

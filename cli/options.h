@@ -2,19 +2,21 @@
 // program's arguments.
 #pragma once
 
+#include "utf8rules.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 enum class TCliAction { Check, Fix, Help, Version };
-enum class TCliEncoding { Bytes, Utf8 };
 enum class TCliFormat { Text, Json };
 
 struct TCliOptions {
     TCliAction Action = TCliAction::Check;
     bool DryRun = false;
-    TCliEncoding Encoding = TCliEncoding::Bytes;
+    // --encoding; the configuration's "Encoding" when unset.
+    std::optional<TEncoding> Encoding;
     // The configuration file named by --config; the window's otherwise.
     std::optional<std::string> ConfigFile;
     // The most findings listed per file; all of them when unset.

@@ -19,7 +19,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TCliEncoding encoding, TRunKind kind)
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind)
 {
     if (quiet)
         return std::make_unique<TQuietReport>();

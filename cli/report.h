@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-enum class TCliEncoding;
+enum class TEncoding;
 enum class TCliFormat;
 
 // What the run does to the files, which decides the words of the report.
@@ -29,11 +29,11 @@ struct TFileSummary {
     std::uint64_t Marked = 0;   // marked units found
     std::uint64_t Listed = 0;   // of them, printed
     std::uint64_t Replaced = 0; // with --fix: given their substitution
+    // Marked units in the result: with --check all of them.
+    std::uint64_t Left = 0;
     // Why the file could not be read or written to the end; empty when it
     // could.
     std::string Error;
-    // Marked units left in the result: with --check all of them.
-    std::uint64_t Left() const { return Marked - Replaced; }
 };
 
 class TReport {
@@ -53,7 +53,7 @@ public:
 
 // The report on standard output for the chosen format; -q gives one that
 // prints nothing.
-std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TCliEncoding encoding, TRunKind kind);
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind);
 
 // "C2 A0": the bytes in upper-case hexadecimal pairs.
 std::string HexBytes(std::string_view bytes);

@@ -19,8 +19,8 @@ void PrintLine(const std::string &line)
 
 } // namespace
 
-TTextReport::TTextReport(TCliEncoding encoding, TRunKind kind)
-    : FUnit(encoding == TCliEncoding::Utf8 ? "character" : "byte"), FKind(kind)
+TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
+    : FUnit(encoding == TEncoding::Utf8 ? "character" : "byte"), FKind(kind)
 {
 }
 
@@ -50,9 +50,9 @@ std::string TTextReport::Counts(const TFileSummary &summary) const
     case TRunKind::Check:
         return Marked(summary.Marked);
     case TRunKind::Fix:
-        return std::to_string(summary.Replaced) + " replaced, " + Marked(summary.Left()) + " left";
+        return std::to_string(summary.Replaced) + " replaced, " + Marked(summary.Left) + " left";
     case TRunKind::DryRun:
-        return std::to_string(summary.Replaced) + " to replace, " + Marked(summary.Left()) + " would be left";
+        return std::to_string(summary.Replaced) + " to replace, " + Marked(summary.Left) + " would be left";
     }
     return {};
 }

@@ -7,7 +7,7 @@
 
 class TTextReport : public TReport {
 public:
-    TTextReport(TCliEncoding encoding, TRunKind kind);
+    TTextReport(TEncoding encoding, TRunKind kind);
 
     bool ListsFindings() const override { return true; }
     void BeginFile(const std::string &) override {}
