@@ -46,6 +46,7 @@ private:
 
     TUtf8Rules FRules;
     std::vector<char32_t> FAllowSorted;
+    TByteClassSet FMarkedAscii{};
     TByteClassSet FCandidates{};
     TByteClassSet FCleanLeads{};
     TByteClassSet FStoppers{};
