@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-TLineIndex::TLineIndex()
+TLineIndex::TLineIndex(std::size_t blockTarget)
     : Blocks([](const TDocumentSpans &spans, std::size_t from, std::size_t to) {
           return CountLineEndKinds(spans, from, to);
-      })
+      }, blockTarget)
 {
 }
 

@@ -26,7 +26,9 @@ struct TLineColumn {
 // before asking anything else.
 class TLineIndex {
 public:
-    TLineIndex();
+    // blockTarget: the block length aimed at (small ones put block edges
+    // everywhere in tests).
+    explicit TLineIndex(std::size_t blockTarget = TBlockIndex<TLineEndCounts>::TargetBlock);
 
     // Counts the line ends of every block, in one pass.
     void Build(const TDocumentSpans &spans);
