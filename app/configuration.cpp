@@ -143,3 +143,15 @@ void IncludeDefaultRanges(TRange &range)
     for (std::size_t i = 0; i + 1 < std::size(Defaults); i += 2)
         range.IncludeRange(std::uint8_t(Defaults[i].Value), std::uint8_t(Defaults[i + 1].Value));
 }
+
+TSubstitutionParse ReadSubstitutions(const QString &fileName)
+{
+    const std::optional<QList<TIniSectionLine>> section =
+        TIniFile(fileName).ReadSectionLines(QStringLiteral("Substitutions"));
+    if (!section)
+        return {DefaultSubstitutions(), {}};
+    std::vector<TIniLineText> lines;
+    for (const TIniSectionLine &line : *section)
+        lines.push_back({std::size_t(line.Number), line.Text.toStdString()});
+    return ParseSubstitutions(lines);
+}

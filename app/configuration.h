@@ -2,6 +2,8 @@
 // its defaults, and how it fills the set at start-up.
 #pragma once
 
+#include "substitutions.h"
+
 #include <QString>
 #include <optional>
 
@@ -49,3 +51,6 @@ void LoadMarkedBytes(TRange &range, const TConfigPlaces &places);
 void ReadMarkedBytes(TRange &range, const QString &fileName);
 // Adds the ranges a new default configuration file holds.
 void IncludeDefaultRanges(TRange &range);
+// The [Substitutions] table of that configuration file, with its bad lines
+// in Errors; the default table when the file or the section is missing.
+TSubstitutionParse ReadSubstitutions(const QString &fileName);

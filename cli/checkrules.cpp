@@ -48,6 +48,14 @@ void Take(const TSettingValue<T> &setting, T &value, std::vector<std::string> &e
         errors.push_back(setting.Error);
 }
 
+void ReadSubstitutionTable(const QString &file, TCheckRules &rules, std::vector<std::string> &errors)
+{
+    TSubstitutionParse parse = ReadSubstitutions(file);
+    rules.Substitutions = std::move(parse.Table);
+    for (const TSubstitutionError &error : parse.Errors)
+        errors.push_back(SubstitutionErrorText(QFile::encodeName(file).toStdString(), error));
+}
+
 void ReadUtf8Settings(const QString &file, TCheckRules &rules, std::vector<std::string> &errors)
 {
     const TIniFile ini(file);
@@ -79,6 +87,9 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
         errors.push_back(QFile::encodeName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
     rules.MarkedBytes = marked.Values();
     rules.Utf8.MarkedAscii = marked.Values();
-    rules.Substitutions = DefaultSubstitutions();
+    // A bad line would make --fix do less than configured; --check does not
+    // use the table.
+    if (options.Action == TCliAction::Fix)
+        ReadSubstitutionTable(file, rules, errors);
     return errors;
 }

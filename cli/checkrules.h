@@ -18,7 +18,7 @@ struct TCheckRules {
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
     TUtf8Rules Utf8;
     // [Substitutions], or the defaults when the section is missing; read
-    // for --fix only.
+    // for --fix only, where a bad line is an error.
     TSubstitutions Substitutions;
 };
 

@@ -180,8 +180,8 @@ std::string CliHelpText()
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
            "  --dry-run               with --fix: list what would change, change nothing\n"
-           "  --encoding=bytes|utf-8  judge single bytes or UTF-8 characters (default:
-                          the "Encoding" of sorvane.ini, else bytes)\n"
+           "  --encoding=bytes|utf-8  judge single bytes or UTF-8 characters (by default\n"
+           "                          as the \"Encoding\" of sorvane.ini says)\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"

@@ -389,8 +389,7 @@ void TestCli::fix()
     const QString clean = Path(QStringLiteral("fixclean.txt"));
     WriteFile(file, content);
     WriteFile(clean, "nothing to do\n");
-    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    QVERIFY(QFile::setPermissions(file, mode));
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
     struct stat before {};
     QCOMPARE(stat(QFile::encodeName(clean).constData(), &before), 0);
 
@@ -402,7 +401,9 @@ void TestCli::fix()
     const QByteArray fixed = LibraryFixAll(content, encoding == QLatin1String("utf-8"));
     QVERIFY(fixed != content);
     QCOMPARE(ReadFile(file), dryRun ? content : fixed);
-    QCOMPARE(QFile::permissions(file), mode);
+    struct stat fixedStat {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &fixedStat), 0);
+    QCOMPARE(fixedStat.st_mode & 07777, 0640u);
     // Something is left without a substitution (0x01, 0xFF).
     QCOMPARE(run.Status, 1);
     QVERIFY2(run.Out.contains(dryRun ? ": would be replaced by \" \" (20)" : ": replaced by \" \" (20)"),
@@ -453,8 +454,8 @@ void TestCli::largeFile()
 {
     QFETCH(bool, utf8);
     QFETCH(bool, standardInput);
-    // Three read blocks and a bit; a pipe delivers it in many smaller ones.
-    static const QByteArray content = MixedText(3 * 1024 * 1024 + 777);
+    // Two read blocks and a bit; a pipe delivers it in many smaller ones.
+    static const QByteArray content = MixedText(2 * 1024 * 1024 + 777);
     const QString file = Path(QStringLiteral("large.txt"));
     if (!QFileInfo::exists(file))
         WriteFile(file, content);
@@ -468,6 +469,15 @@ void TestCli::largeFile()
     QVERIFY(expected.size() > 100000);
     QCOMPARE(reported.size(), expected.size());
     QCOMPARE(reported, expected);
+    if (standardInput)
+        return;
+    // Fixed block by block, it is what "Fix all" makes of the whole.
+    const QString copy = Path(QStringLiteral("largefix.txt"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(file, copy));
+    const TRunResult fix = Run(FDir.path(), {"--fix", "-q", encoding, "--config=" + FConfig, "largefix.txt"});
+    QCOMPARE(fix.Status, 1);
+    QVERIFY(ReadFile(copy) == LibraryFixAll(content, utf8));
 }
 
 void TestCli::missingConfigIsNotCreated()
