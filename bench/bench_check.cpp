@@ -2,7 +2,8 @@
 // on a copy with 10^6 marked bytes, each against plain read() of the file in
 // 1 MiB blocks into a reused buffer, and grep's search for the same bytes as
 // a reference. The program runs as the user runs it, as a process of its
-// own, with the default configuration.
+// own, with the default configuration; its start-up, timed on an empty
+// file, is given on its own as well.
 #include "bench.h"
 
 #include <QCoreApplication>
@@ -127,10 +128,18 @@ int RunCheckBench(const TBenchOptions &options)
             arguments.insert(1, QStringLiteral("-q"));
         return [=] { return TimeProgram(program, arguments, {0, 1}); };
     };
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    std::vector<double> startups;
+    for (int i = 0; i < options.Repeat; ++i)
+        startups.push_back(check(empty, true)());
+    const double startup = Median(startups);
     const auto [quietSeconds, readSeconds] = MedianAgainstRead(options, options.File, check(options.File, true));
     PrintFigure("read_s", readSeconds, "s");
     PrintFigure("check_s", quietSeconds, "s");
     PrintFigure("check_vs_read", quietSeconds / readSeconds, "ratio");
+    PrintFigure("startup_s", startup, "s");
+    PrintFigure("check_without_startup_vs_read", (quietSeconds - startup) / readSeconds, "ratio");
     const auto [textSeconds, textRead] = MedianAgainstRead(options, options.File, check(options.File, false));
     PrintFigure("check_text_vs_read", textSeconds / textRead, "ratio");
 

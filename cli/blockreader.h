@@ -1,6 +1,8 @@
-// Reads a file or standard input front to back in large blocks into one
-// reused buffer, keeping the unfinished tail of each block (a character or
-// a CR whose meaning depends on the next byte) at the front of the next.
+// Reads a file or standard input front to back in blocks into one reused
+// buffer, keeping the unfinished tail of each block (a character or a CR
+// whose meaning depends on the next byte) at the front of the next. A block
+// of 256 KiB stays in the processor's cache between the read that fills it
+// and the scans that follow, which larger blocks do not.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,7 @@
 
 class TBlockReader {
 public:
-    explicit TBlockReader(std::size_t blockSize = std::size_t(1) << 20);
+    explicit TBlockReader(std::size_t blockSize = std::size_t(256) << 10);
     ~TBlockReader();
     TBlockReader(const TBlockReader &) = delete;
     TBlockReader &operator=(const TBlockReader &) = delete;

@@ -2,6 +2,14 @@
 
 #include "charnames.h"
 
+TByteMarkScanner::TByteMarkScanner(const TByteClassSet &marked, const TSubstitutions &table)
+    : FMarked(marked), FTable(table)
+{
+    for (unsigned value = 0; value < 256; ++value)
+        if ((marked[value >> 3] >> (value & 7)) & 1)
+            FNames[value] = ByteDescription(std::uint8_t(value));
+}
+
 std::size_t TByteMarkScanner::Cut(const std::uint8_t *, std::size_t size, bool atEnd) const
 {
     // The last byte waits for the next block: a CR there ends a line only
@@ -19,14 +27,16 @@ bool TByteMarkScanner::NextMarked(const std::uint8_t *data, std::size_t from, st
     return true;
 }
 
-std::size_t TByteMarkScanner::CountMarked(const std::uint8_t *data, std::size_t size, bool) const
+std::size_t TByteMarkScanner::CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool) const
 {
-    return CountInByteClass(data, 0, size, FMarked);
+    // Finding is quicker than counting, and most blocks hold nothing.
+    const std::ptrdiff_t first = FindFirstInByteClass(data, from, to, FMarked);
+    return first < 0 ? 0 : CountInByteClass(data, std::size_t(first), to, FMarked);
 }
 
 std::string TByteMarkScanner::Name(const std::uint8_t *data, const TMarkedUnit &unit) const
 {
-    return ByteDescription(data[unit.Start]);
+    return FNames[data[unit.Start]];
 }
 
 const std::string *TByteMarkScanner::Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const

@@ -6,14 +6,17 @@
 #include "markscanner.h"
 #include "substitutions.h"
 
+#include <array>
+
 class TByteMarkScanner : public TMarkScanner {
 public:
-    TByteMarkScanner(const TByteClassSet &marked, const TSubstitutions &table) : FMarked(marked), FTable(table) {}
+    TByteMarkScanner(const TByteClassSet &marked, const TSubstitutions &table);
 
     std::size_t Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const override;
     bool NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool documentStart,
                     TMarkedUnit &unit) const override;
-    std::size_t CountMarked(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
+    std::size_t CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+                            bool documentStart) const override;
     std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const override;
     const std::string *Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const override;
     TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
@@ -22,4 +25,5 @@ public:
 private:
     TByteClassSet FMarked;
     const TSubstitutions &FTable;
+    std::array<std::string, 256> FNames; // of the marked values
 };

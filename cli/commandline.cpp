@@ -51,7 +51,7 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
         const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, *scanner, listing)
                                                              : FixFile(file, *scanner, kind, listing);
         if (!summary.Error.empty()) {
-            PrintError(DisplayName(file) + ": " + summary.Error);
+            PrintError(std::string(DisplayName(file)) + ": " + summary.Error);
             ++filesFailed;
         }
         all.Marked += summary.Marked;

@@ -13,7 +13,7 @@ std::uint64_t TFindingWalk::Block(const std::uint8_t *data, std::size_t size, st
     std::uint64_t substitutable = 0;
     TMarkedUnit unit;
     std::size_t from = 0;
-    while (FScanner.NextMarked(data, from, cut, offset == 0, unit)) {
+    while ((FWithSubstitutions || Listing()) && FScanner.NextMarked(data, from, cut, offset == 0, unit)) {
         ++FSummary.Marked;
         const std::string *replacement = FWithSubstitutions ? FScanner.Substitution(data, unit) : nullptr;
         substitutable += replacement ? 1 : 0;
@@ -21,6 +21,9 @@ std::uint64_t TFindingWalk::Block(const std::uint8_t *data, std::size_t size, st
             List(data, size, offset, unit, replacement);
         from = unit.Start + unit.Length;
     }
+    // Past the listed ones, the units are only counted, in one pass.
+    if (!FWithSubstitutions && !Listing())
+        FSummary.Marked += FScanner.CountMarked(data, from, cut, offset == 0);
     if (Listing())
         FPosition.AdvanceTo(data, offset, offset + cut, cut < size ? data[cut] : -1);
     return substitutable;

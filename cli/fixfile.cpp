@@ -32,7 +32,7 @@ public:
         }
         const TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0);
         summary.Replaced += fixed.Count;
-        summary.Left += FScanner.CountMarked(fixed.Bytes.Data(), fixed.Bytes.Size(), FProduced == 0);
+        summary.Left += FScanner.CountMarked(fixed.Bytes.Data(), 0, fixed.Bytes.Size(), FProduced == 0);
         if (!FDryRun)
             FOutput.Replace(offset, fixed.Bytes.Data(), fixed.Bytes.Size());
         FProduced += fixed.Bytes.Size();

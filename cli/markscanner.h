@@ -32,8 +32,10 @@ public:
     // The first marked unit that starts in [from, to), with to a cut.
     virtual bool NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool documentStart,
                             TMarkedUnit &unit) const = 0;
-    // The number of marked units in data[0, size), which ends at a unit.
-    virtual std::size_t CountMarked(const std::uint8_t *data, std::size_t size, bool documentStart) const = 0;
+    // The number of marked units that start in [from, to), with from a unit
+    // start and to a cut.
+    virtual std::size_t CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                    bool documentStart) const = 0;
     // The unit's name, as the window names it.
     virtual std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const = 0;
     // The unit's replacement from the substitution table, if it has one.

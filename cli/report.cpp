@@ -28,21 +28,25 @@ std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding e
     return std::make_unique<TTextReport>(encoding, kind);
 }
 
-std::string HexBytes(std::string_view bytes)
+void AppendHexBytes(std::string &text, std::string_view bytes)
 {
     static const char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        if (!text.empty())
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
             text += ' ';
-        text += Digits[std::uint8_t(c) >> 4];
-        text += Digits[std::uint8_t(c) & 15];
+        text += Digits[std::uint8_t(bytes[i]) >> 4];
+        text += Digits[std::uint8_t(bytes[i]) & 15];
     }
+}
+
+std::string HexBytes(std::string_view bytes)
+{
+    std::string text;
+    AppendHexBytes(text, bytes);
     return text;
 }
 
-std::string DisplayName(const std::string &file)
+std::string_view DisplayName(const std::string &file)
 {
-    return file == StandardInputName ? "<stdin>" : file;
+    return file == StandardInputName ? std::string_view("<stdin>") : std::string_view(file);
 }

@@ -55,7 +55,8 @@ public:
 // prints nothing.
 std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind);
 
-// "C2 A0": the bytes in upper-case hexadecimal pairs.
+// "C2 A0": the bytes in upper-case hexadecimal pairs, added to text.
+void AppendHexBytes(std::string &text, std::string_view bytes);
 std::string HexBytes(std::string_view bytes);
 // The file's name as the report shows it.
-std::string DisplayName(const std::string &file);
+std::string_view DisplayName(const std::string &file);

@@ -2,7 +2,8 @@
 
 #include "options.h"
 
-#include <cinttypes>
+#include <cctype>
+#include <charconv>
 
 namespace {
 
@@ -17,6 +18,14 @@ void PrintLine(const std::string &line)
     std::fputc('\n', stdout);
 }
 
+void AppendNumber(std::string &text, std::uint64_t value, int base = 10)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    for (char *c = digits; c != end; ++c)
+        text += base == 16 ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+}
+
 } // namespace
 
 TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
@@ -26,10 +35,19 @@ TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
 
 void TTextReport::Finding(const std::string &file, const TFinding &finding)
 {
-    char position[96];
-    std::snprintf(position, sizeof position, ":%" PRIu64 ":%" PRIu64 ": offset 0x%" PRIX64 ": ", finding.Line,
-                  finding.Column, finding.Offset);
-    std::string line = DisplayName(file) + position + finding.Name + " (" + HexBytes(finding.Bytes) + ')';
+    std::string &line = FLine;
+    line.assign(DisplayName(file));
+    line += ':';
+    AppendNumber(line, finding.Line);
+    line += ':';
+    AppendNumber(line, finding.Column);
+    line += ": offset 0x";
+    AppendNumber(line, finding.Offset, 16);
+    line += ": ";
+    line += finding.Name;
+    line += " (";
+    AppendHexBytes(line, finding.Bytes);
+    line += ')';
     if (finding.Replacement) {
         const std::string &to = *finding.Replacement;
         line += FKind == TRunKind::DryRun ? ": would be " : ": ";
@@ -61,7 +79,7 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
 {
     if (!summary.Error.empty())
         return;
-    std::string line = DisplayName(file) + ": " + Counts(summary);
+    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary);
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);

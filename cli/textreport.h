@@ -25,4 +25,5 @@ private:
 
     const char *FUnit;
     TRunKind FKind;
+    std::string FLine; // reused for every finding
 };

@@ -21,9 +21,10 @@ bool TUtf8MarkScanner::NextMarked(const std::uint8_t *data, std::size_t from, st
     return true;
 }
 
-std::size_t TUtf8MarkScanner::CountMarked(const std::uint8_t *data, std::size_t size, bool documentStart) const
+std::size_t TUtf8MarkScanner::CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                         bool documentStart) const
 {
-    return CountMarkedUtf8(BlockSpans(data, size), 0, size, FMarker, {documentStart});
+    return CountMarkedUtf8(BlockSpans(data, to), from, to, FMarker, {documentStart});
 }
 
 TUtf8Unit TUtf8MarkScanner::Decode(const std::uint8_t *data, const TMarkedUnit &unit) const
@@ -33,7 +34,13 @@ TUtf8Unit TUtf8MarkScanner::Decode(const std::uint8_t *data, const TMarkedUnit &
 
 std::string TUtf8MarkScanner::Name(const std::uint8_t *data, const TMarkedUnit &unit) const
 {
-    return Utf8UnitName(Decode(data, unit));
+    const TUtf8Unit decoded = Decode(data, unit);
+    if (!decoded.Valid())
+        return Utf8UnitName(decoded);
+    const auto [known, added] = FNames.try_emplace(decoded.CodePoint);
+    if (added)
+        known->second = Utf8UnitName(decoded);
+    return known->second;
 }
 
 const std::string *TUtf8MarkScanner::Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const

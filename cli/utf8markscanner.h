@@ -6,6 +6,8 @@
 #include "substitutions.h"
 #include "utf8decoder.h"
 
+#include <unordered_map>
+
 class TUtf8MarkScanner : public TMarkScanner {
 public:
     TUtf8MarkScanner(const TUtf8Rules &rules, const TSubstitutions &table) : FMarker(rules), FTable(table) {}
@@ -13,7 +15,8 @@ public:
     std::size_t Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const override;
     bool NextMarked(const std::uint8_t *data, std::size_t from, std::size_t to, bool documentStart,
                     TMarkedUnit &unit) const override;
-    std::size_t CountMarked(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
+    std::size_t CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+                            bool documentStart) const override;
     std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const override;
     const std::string *Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const override;
     TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
@@ -24,6 +27,8 @@ private:
 
     TUtf8Marker FMarker;
     const TSubstitutions &FTable;
+    // Names already looked up, by code point.
+    mutable std::unordered_map<char32_t, std::string> FNames;
 };
 
 // "U+00A0 NO-BREAK SPACE", "U+0378 <unassigned code point>" for one
