@@ -163,6 +163,20 @@ QByteArray MixedText(qsizetype size)
     text.reserve(size + 8);
     while (text.size() < size)
         text += pieces[random.bounded(int(std::size(pieces)))];
+    // Around every multiple of the read block (256 KiB), where the blocks of
+    // a file end give or take the bytes each one keeps for the next: CRLFs,
+    // lone CRs and marked characters of every length, byte after byte.
+    const QByteArray dense = "\r\n\x01\r\r\n\xC2\xA0\r\n\xE2\x80\x8B\r\x7F\n\xF0\x9F\x98\x80\r\n";
+    constexpr qsizetype block = 256 * 1024;
+    for (qsizetype at = block - 48; at + 96 < text.size(); at += block)
+        for (qsizetype i = 0; i < 96; ++i)
+            text[at + i] = dense[i % dense.size()];
+    // Where the first blocks end exactly: a CRLF, a four-byte character, a
+    // marked two-byte one and a lone CR cut in two.
+    text.replace(1 * block - 1, 2, "\r\n");
+    text.replace(2 * block - 2, 4, "\xF0\x9F\x98\x80");
+    text.replace(3 * block - 1, 2, "\xC2\xA0");
+    text.replace(4 * block - 1, 2, "\rx");
     return text;
 }
 
@@ -454,7 +468,7 @@ void TestCli::largeFile()
 {
     QFETCH(bool, utf8);
     QFETCH(bool, standardInput);
-    // Two read blocks and a bit; a pipe delivers it in many smaller ones.
+    // Eight read blocks and a bit; a pipe delivers it in smaller ones.
     static const QByteArray content = MixedText(2 * 1024 * 1024 + 777);
     const QString file = Path(QStringLiteral("large.txt"));
     if (!QFileInfo::exists(file))
