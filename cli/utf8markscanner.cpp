@@ -1,6 +1,6 @@
 #include "utf8markscanner.h"
 
-#include "charnames.h"
+#include "utf8names.h"
 #include "utf8scan.h"
 
 std::size_t TUtf8MarkScanner::Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const
@@ -52,13 +52,4 @@ const std::string *TUtf8MarkScanner::Substitution(const std::uint8_t *data, cons
 TFixAllResult TUtf8MarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const
 {
     return FixAllUtf8WithTable(BlockSpans(data, size), FMarker, FTable, {documentStart});
-}
-
-std::string Utf8UnitName(const TUtf8Unit &unit)
-{
-    if (!unit.Valid())
-        return std::string("invalid: ") + InvalidUtf8Text(unit.Invalid);
-    const std::string name = CodePointName(unit.CodePoint);
-    return CodePointLabel(unit.CodePoint) + ' '
-        + (name.empty() ? std::string("<") + Utf8MarkReasonText(unit.Mark) + '>' : name);
 }

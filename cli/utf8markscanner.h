@@ -30,7 +30,3 @@ private:
     // Names already looked up, by code point.
     mutable std::unordered_map<char32_t, std::string> FNames;
 };
-
-// "U+00A0 NO-BREAK SPACE", "U+0378 <unassigned code point>" for one
-// without a name, "invalid: overlong form".
-std::string Utf8UnitName(const TUtf8Unit &unit);

@@ -39,10 +39,12 @@ void TestHistogram::histogramMatchesAPlainLoop_data()
 {
     QTest::addColumn<QByteArray>("data");
     QRandomGenerator random(50);
-    for (int size : {0, 1, 7, 8, 15, 16, 17, 33, 1000, 100000})
+    // Short runs count byte by byte, runs from 1 MiB on by pairs of bytes
+    // 16 at a time.
+    for (int size : {0, 1, 7, 8, 15, 16, 17, 33, 1000, (1 << 20) - 1, (1 << 20) + 16, (1 << 20) + 13})
         QTest::addRow("random, %d", size) << RandomBytes(random, size);
-    QTest::newRow("one value") << QByteArray(70000, '\xE9');
-    QTest::newRow("text") << RandomBytes(random, 5000, "The quick brown fox\r\n");
+    QTest::newRow("one value") << QByteArray(3 << 20, '\xE9');
+    QTest::newRow("text") << RandomBytes(random, 2 << 20, "The quick brown fox\r\n");
 }
 
 void TestHistogram::histogramMatchesAPlainLoop()
@@ -61,9 +63,12 @@ void TestHistogram::twoPieceHistogramAndFirstOccurrencesAtEverySplit()
         QCOMPARE(ByteHistogram(document.Spans()), PlainHistogram(bytes));
         QCOMPARE(ByteHistogram(document.Spans(), 10, 100), PlainHistogram(bytes.mid(10, 90)));
         const std::array<std::ptrdiff_t, 256> first = FirstOccurrences(document.Spans(), wanted);
+        const std::array<std::ptrdiff_t, 256> firstInSlice = FirstOccurrences(document.Spans(), wanted, 10, 100);
         for (int value = 0; value < 256; ++value) {
             const bool isWanted = (wanted[value / 8] >> (value % 8)) & 1;
             QCOMPARE(first[value], isWanted ? bytes.indexOf(char(value)) : -1);
+            const qsizetype inSlice = bytes.mid(10, 90).indexOf(char(value));
+            QCOMPARE(firstInSlice[value], isWanted && inSlice >= 0 ? inSlice + 10 : -1);
         }
     }
 }

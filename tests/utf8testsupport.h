@@ -8,6 +8,7 @@
 #include "utf8decoder.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -56,4 +57,35 @@ inline std::vector<TUtf8Unit> UnitsByModel(const TDocumentSpans &spans, const TU
         pos += units.back().Length;
     }
     return units;
+}
+
+// Pieces of text of every kind the scans treat differently.
+inline const std::vector<QByteArray> &Fragments()
+{
+    static const std::vector<QByteArray> fragments = {
+        "Hello, world ", "a", "\n", "\r\n", "\t", "\x7F", "\x01",
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",  // Cyrillic
+        "\xC3\xA9", "\xC3\xA9t\xC3\xA9 ", "\xE2\x80\x94", "\xE2\x82\xAC", "\xE4\xB8\xAD\xE6\x96\x87",
+        "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\x8B", "\xE2\x80\xAE", "\xEF\xBB\xBF", "\xEF\xBF\xBF",
+        "\xCD\xB8", "\xC2\x85", "\xF0\x9F\x98\x80",
+        "\x80", "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xF5",
+        "\xE2\x80", "\xD0", "\xD0\xD0", "\x80\x80\x80\x80\x80", "\xF0\x9F\x98",
+    };
+    return fragments;
+}
+
+// Up to 60 fragments in random order.
+inline QByteArray RandomDocument(QRandomGenerator &random)
+{
+    const QByteArray cyrillic = Fragments()[7];
+    QByteArray data;
+    const int count = random.bounded(60);
+    for (int i = 0; i < count; ++i) {
+        // Long clean runs now and then, so that whole blocks are skipped.
+        if (random.bounded(6) == 0)
+            data += random.bounded(2) ? cyrillic.repeated(random.bounded(1, 12)) : QByteArray(random.bounded(1, 120), 'x');
+        else
+            data += Fragments()[std::size_t(random.bounded(int(Fragments().size())))];
+    }
+    return data;
 }
