@@ -44,7 +44,7 @@ const std::string *TByteMarkScanner::Substitution(const std::uint8_t *data, cons
     return FTable.ForByte(data[unit.Start]);
 }
 
-TFixAllResult TByteMarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool) const
+TFixAllResult TByteMarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool, TByteBuffer output) const
 {
-    return FixAllBytesWithTable(BlockSpans(data, size), FMarked, FTable);
+    return FixAllBytesWithTable(BlockSpans(data, size), FMarked, FTable, std::move(output));
 }

@@ -19,7 +19,8 @@ public:
                             bool documentStart) const override;
     std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const override;
     const std::string *Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const override;
-    TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const override;
+    TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart,
+                         TByteBuffer output) const override;
     bool CountsCharacters() const override { return false; }
 
 private:

@@ -30,12 +30,13 @@ public:
             FProduced += cut;
             return;
         }
-        const TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0);
+        TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0, std::move(FFixed));
+        FFixed = std::move(fixed.Bytes);
         summary.Replaced += fixed.Count;
-        summary.Left += FScanner.CountMarked(fixed.Bytes.Data(), 0, fixed.Bytes.Size(), FProduced == 0);
+        summary.Left += FScanner.CountMarked(FFixed.Data(), 0, FFixed.Size(), FProduced == 0);
         if (!FDryRun)
-            FOutput.Replace(offset, fixed.Bytes.Data(), fixed.Bytes.Size());
-        FProduced += fixed.Bytes.Size();
+            FOutput.Replace(offset, FFixed.Data(), FFixed.Size());
+        FProduced += FFixed.Size();
     }
 
     void Commit() { FOutput.Commit(); }
@@ -47,6 +48,7 @@ private:
     TFindingWalk FWalk;
     TFixedOutput FOutput;
     std::uint64_t FProduced = 0; // bytes of the result so far
+    TByteBuffer FFixed;          // the last block fixed, its memory reused
 };
 
 TFileSummary Failed(TReport &report, const std::string &file, const std::string &reason)

@@ -40,8 +40,10 @@ public:
     virtual std::string Name(const std::uint8_t *data, const TMarkedUnit &unit) const = 0;
     // The unit's replacement from the substitution table, if it has one.
     virtual const std::string *Substitution(const std::uint8_t *data, const TMarkedUnit &unit) const = 0;
-    // "Fix all" with the whole table over data[0, size), a cut.
-    virtual TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const = 0;
+    // "Fix all" with the whole table over data[0, size), a cut, written into
+    // output (emptied first; an earlier result's memory is reused).
+    virtual TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart,
+                                 TByteBuffer output) const = 0;
     // Whether columns count characters rather than bytes.
     virtual bool CountsCharacters() const = 0;
 };

@@ -49,7 +49,8 @@ const std::string *TUtf8MarkScanner::Substitution(const std::uint8_t *data, cons
     return decoded.Valid() ? FTable.ForCodePoint(decoded.CodePoint) : nullptr;
 }
 
-TFixAllResult TUtf8MarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool documentStart) const
+TFixAllResult TUtf8MarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool documentStart,
+                                       TByteBuffer output) const
 {
-    return FixAllUtf8WithTable(BlockSpans(data, size), FMarker, FTable, {documentStart});
+    return FixAllUtf8WithTable(BlockSpans(data, size), FMarker, FTable, {documentStart}, std::move(output));
 }
