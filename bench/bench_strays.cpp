@@ -6,8 +6,11 @@
 //   count_ms      counting the bytes of the default marked set
 //   lineindex_ms  building the line index
 //   linecol_us    line:column of the last byte
-//   histogram_ms  the 256-bin histogram
+//   histogram_ms  the 256-bin histogram (its rate histogram_gbps, and the
+//                 processor time it took, histogram_cpu_ms)
 //   edit_us       line index and marked counts after overwriting byte 0
+// and the ratios count_vs_memchr and lineindex_vs_memchr. The whole-buffer
+// passes are timed in turn within each run, and each figure is the median.
 #include "bench.h"
 
 #include "histogram.h"
@@ -15,6 +18,7 @@
 #include "markedcounts.h"
 
 #include <QFile>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,17 +58,21 @@ std::optional<TFileBytes> ReadWholeFile(const QString &path)
     return bytes;
 }
 
-// The median of `repeat` runs of the call, in seconds.
+// Seconds taken by one call.
 template <class TCall>
-double MedianSeconds(int repeat, TCall call)
+double Seconds(TCall call)
 {
-    std::vector<double> times;
-    for (int run = 0; run < repeat; ++run) {
-        const double start = NowSeconds();
-        call();
-        times.push_back(NowSeconds() - start);
-    }
-    return Median(times);
+    const double start = NowSeconds();
+    call();
+    return NowSeconds() - start;
+}
+
+// Processor seconds this thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -93,27 +101,36 @@ int RunStraysBench(const TBenchOptions &options)
     const TByteClassSet marked = DefaultMarkedSet();
     const int repeat = options.Repeat;
 
-    const double memchrSeconds = MedianSeconds(repeat, [&] {
-        const void *volatile found = std::memchr(data, absent, size);
-        (void)found;
-    });
+    // Taking turns within each run lets a change in the machine's load fall
+    // on all the passes alike.
+    std::vector<double> memchrTimes, countTimes, indexTimes, histogramTimes, histogramCpuTimes;
+    std::vector<double> lineColumnTimes, editTimes;
     std::size_t markedCount = 0;
-    const double countSeconds = MedianSeconds(repeat, [&] { markedCount = CountInByteClass(spans, 0, size, marked); });
     TLineIndex lines;
-    const double indexSeconds = MedianSeconds(repeat, [&] { lines.Build(spans); });
-    TLineColumn last;
-    const double lineColumnSeconds =
-        MedianSeconds(std::max(repeat, 21), [&] { last = lines.LineColumn(spans, size - 1); });
     TByteHistogram counted{};
-    const double histogramSeconds = MedianSeconds(repeat, [&] { counted = ByteHistogram(spans); });
+    for (int run = 0; run < repeat; ++run) {
+        memchrTimes.push_back(Seconds([&] {
+            const void *volatile found = std::memchr(data, absent, size);
+            (void)found;
+        }));
+        countTimes.push_back(Seconds([&] { markedCount = CountInByteClass(spans, 0, size, marked); }));
+        indexTimes.push_back(Seconds([&] { lines.Build(spans); }));
+        const double cpuStart = ThreadCpuSeconds();
+        histogramTimes.push_back(Seconds([&] { counted = ByteHistogram(spans); }));
+        histogramCpuTimes.push_back(ThreadCpuSeconds() - cpuStart);
+    }
+    TLineColumn last;
     // An overwrite of the first byte with itself: the library's share of a
     // keystroke at offset 0.
     TMarkedCounts marks;
     marks.Build(spans, marked);
-    const double editSeconds = MedianSeconds(std::max(repeat, 21), [&] {
-        lines.Edit(spans, 0, 1, 1);
-        marks.Edit(spans, 0, 1, 1);
-    });
+    for (int run = 0; run < std::max(repeat, 21); ++run) {
+        lineColumnTimes.push_back(Seconds([&] { last = lines.LineColumn(spans, size - 1); }));
+        editTimes.push_back(Seconds([&] {
+            lines.Edit(spans, 0, 1, 1);
+            marks.Edit(spans, 0, 1, 1);
+        }));
+    }
 
     std::fprintf(stderr, "%zu bytes, %zu marked, %llu lines (LF %llu, CRLF %llu, CR %llu), last byte at %llu:%llu\n",
                  size, markedCount, static_cast<unsigned long long>(lines.LineCount()),
@@ -123,11 +140,17 @@ int RunStraysBench(const TBenchOptions &options)
                  static_cast<unsigned long long>(last.Line), static_cast<unsigned long long>(last.Column));
     if (counted != histogram || marks.Total() != markedCount)
         std::fprintf(stderr, "the histogram or the marked count differs between runs\n");
-    PrintFigure("memchr_ms", memchrSeconds * 1e3, "ms");
-    PrintFigure("count_ms", countSeconds * 1e3, "ms");
-    PrintFigure("lineindex_ms", indexSeconds * 1e3, "ms");
-    PrintFigure("linecol_us", lineColumnSeconds * 1e6, "us");
-    PrintFigure("histogram_ms", histogramSeconds * 1e3, "ms");
-    PrintFigure("edit_us", editSeconds * 1e6, "us");
+    PrintFigure("memchr_ms", Median(memchrTimes) * 1e3, "ms");
+    PrintFigure("count_ms", Median(countTimes) * 1e3, "ms");
+    PrintFigure("lineindex_ms", Median(indexTimes) * 1e3, "ms");
+    PrintFigure("linecol_us", Median(lineColumnTimes) * 1e6, "us");
+    PrintFigure("histogram_ms", Median(histogramTimes) * 1e3, "ms");
+    PrintFigure("histogram_gbps", double(size) / 1e9 / Median(histogramTimes), "GB/s");
+    // The processor time of the same passes: on a busy machine it shows the
+    // rate the histogram reaches while it runs.
+    PrintFigure("histogram_cpu_ms", Median(histogramCpuTimes) * 1e3, "ms");
+    PrintFigure("count_vs_memchr", Median(countTimes) / Median(memchrTimes), "x");
+    PrintFigure("lineindex_vs_memchr", Median(indexTimes) / Median(memchrTimes), "x");
+    PrintFigure("edit_us", Median(editTimes) * 1e6, "us");
     return 0;
 }
