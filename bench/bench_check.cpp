@@ -3,7 +3,9 @@
 // 1 MiB blocks into a reused buffer, and grep's search for the same bytes as
 // a reference. The program runs as the user runs it, as a process of its
 // own, with the default configuration; its start-up, timed on an empty
-// file, is given on its own as well.
+// file, is given on its own as well. On a busy machine, where waiting for a
+// processor swamps both, the processor time of the check and of the plain
+// read tell the cost apart.
 #include "bench.h"
 
 #include <QCoreApplication>
@@ -13,8 +15,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +48,30 @@ double TimePlainRead(const QString &path)
     return NowSeconds() - start;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// User and system time of the children waited for so far.
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Processor time of a plain read of the file.
+double CpuOfPlainRead(const QString &path)
+{
+    const double start = ThreadCpuSeconds();
+    TimePlainRead(path);
+    return ThreadCpuSeconds() - start;
+}
+
 // Runs the program to its end with standard output thrown away; returns
 // seconds, or -1 when it did not exit with one of the expected statuses.
 double TimeProgram(const QString &program, const QStringList &arguments, std::initializer_list<int> statuses,
@@ -71,12 +99,13 @@ double TimeProgram(const QString &program, const QStringList &arguments, std::in
 // file, so that both meet the same state of the machine; returns
 // {run, read}.
 std::pair<double, double> MedianAgainstRead(const TBenchOptions &options, const QString &file,
-                                            const std::function<double()> &run)
+                                            const std::function<double()> &run,
+                                            double (*read)(const QString &) = TimePlainRead)
 {
     std::vector<double> runs;
     std::vector<double> reads;
     for (int i = 0; i < options.Repeat; ++i) {
-        reads.push_back(TimePlainRead(file));
+        reads.push_back(read(file));
         runs.push_back(run());
     }
     return {Median(runs), Median(reads)};
@@ -140,6 +169,12 @@ int RunCheckBench(const TBenchOptions &options)
     PrintFigure("check_vs_read", quietSeconds / readSeconds, "ratio");
     PrintFigure("startup_s", startup, "s");
     PrintFigure("check_without_startup_vs_read", (quietSeconds - startup) / readSeconds, "ratio");
+    const auto [checkCpu, readCpu] = MedianAgainstRead(options, options.File, [&] {
+        const double before = ChildrenCpuSeconds();
+        check(options.File, true)();
+        return ChildrenCpuSeconds() - before;
+    }, CpuOfPlainRead);
+    PrintFigure("check_cpu_vs_read_cpu", checkCpu / readCpu, "ratio");
     const auto [textSeconds, textRead] = MedianAgainstRead(options, options.File, check(options.File, false));
     PrintFigure("check_text_vs_read", textSeconds / textRead, "ratio");
 
