@@ -7,6 +7,7 @@
 #include "utf8rules.h"
 
 #include <string>
+#include <vector>
 
 struct TCliOptions;
 
