@@ -109,15 +109,49 @@ QString LocateConfigFile(const TConfigPlaces &places)
     return userFile;
 }
 
+QString ExistingConfigFile(const TConfigPlaces &places)
+{
+    const QString besideExecutable = ExecutableConfigFile(places);
+    if (FileExists(besideExecutable))
+        return besideExecutable;
+    if (QFileInfo(ExtractFilePath(besideExecutable)).isWritable())
+        return QString();
+    const QString userFile = UserConfigFile(places);
+    return FileExists(userFile) ? userFile : QString();
+}
+
 void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
 {
-    const TIniFile ini(LocateConfigFile(places));
+    ReadMarkedBytes(range, LocateConfigFile(places));
+    if (range.IsOnlyZero())
+        ShowMessage(QStringLiteral("INI Error. Please delete sorvane.ini file"));
+}
+
+void ReadMarkedBytes(TRange &range, const QString &fileName)
+{
+    const TIniFile ini(fileName);
     for (int n = 1; n <= RangeCount; ++n) {
         const int endValue = ini.ReadInteger(Section, RangeKey(n, "End"), 0);
         const int startValue = ini.ReadInteger(Section, RangeKey(n, "Start"), 0);
         // Two's-complement low 8 bits: -1 gives 255, 256 gives 0.
         range.IncludeRange(std::uint8_t(startValue), std::uint8_t(endValue));
     }
-    if (range.IsOnlyZero())
-        ShowMessage(QStringLiteral("INI Error. Please delete sorvane.ini file"));
+}
+
+void IncludeDefaultRanges(TRange &range)
+{
+    for (std::size_t i = 0; i + 1 < std::size(Defaults); i += 2)
+        range.IncludeRange(std::uint8_t(Defaults[i].Value), std::uint8_t(Defaults[i + 1].Value));
+}
+
+TSubstitutionParse ReadSubstitutions(const QString &fileName)
+{
+    const std::optional<QList<TIniSectionLine>> section =
+        TIniFile(fileName).ReadSectionLines(QStringLiteral("Substitutions"));
+    if (!section)
+        return {DefaultSubstitutions(), {}};
+    std::vector<TIniLineText> lines;
+    for (const TIniSectionLine &line : *section)
+        lines.push_back({std::size_t(line.Number), line.Text.toStdString()});
+    return ParseSubstitutions(lines);
 }

@@ -2,6 +2,8 @@
 // its defaults, and how it fills the set at start-up.
 #pragma once
 
+#include "substitutions.h"
+
 #include <QString>
 #include <optional>
 
@@ -31,6 +33,9 @@ QString UserConfigFile(const TConfigPlaces &places);
 // (created with the defaults when missing). Raises EIniFileException naming
 // the last path tried when neither can be written.
 QString LocateConfigFile(const TConfigPlaces &places);
+// The file LocateConfigFile would return, found without creating anything;
+// empty when it would create one, whose defaults then apply.
+QString ExistingConfigFile(const TConfigPlaces &places);
 
 // Writes the twenty default keys, in order, into a new file; a file left
 // half-written by a failure is removed before the exception goes on.
@@ -41,3 +46,11 @@ void WriteDefaultConfig(const QString &fileName);
 // EIniFileException when no configuration file can be created; the set is
 // then left as it was.
 void LoadMarkedBytes(TRange &range, const TConfigPlaces &places);
+// Adds the ten ranges of that configuration file to the set, each value
+// reduced to its low 8 bits; a missing file or key reads as 0.
+void ReadMarkedBytes(TRange &range, const QString &fileName);
+// Adds the ranges a new default configuration file holds.
+void IncludeDefaultRanges(TRange &range);
+// The [Substitutions] table of that configuration file, with its bad lines
+// in Errors; the default table when the file or the section is missing.
+TSubstitutionParse ReadSubstitutions(const QString &fileName);

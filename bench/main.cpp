@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         {QStringLiteral("load"), RunLoadBench}, {QStringLiteral("save"), RunSaveBench},
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
+        {QStringLiteral("check"), RunCheckBench},
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
         {QStringLiteral("undo"), RunUndoBench},
         {QStringLiteral("strays"), RunStraysBench},

@@ -123,6 +123,23 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
     return defaultValue;
 }
 
+std::optional<QList<TIniSectionLine>> TIniFile::ReadSectionLines(const QString &section) const
+{
+    const QList<QByteArray> lines = SplitLines(Content());
+    std::optional<QList<TIniSectionLine>> found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TIniLine line = ParseLine(lines.at(i));
+        if (line.Kind == TIniLine::lkSection && found)
+            break;
+        if (line.Kind == TIniLine::lkSection && SameName(line.Name, section))
+            found.emplace();
+        else if (found)
+            found->append({int(i + 1), QString::fromUtf8(lines.at(i).endsWith('\r') ? lines.at(i).chopped(1)
+                                                                                     : lines.at(i))});
+    }
+    return found;
+}
+
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
 {
     return ParseIniInteger(ReadString(section, ident, QString())).value_or(defaultValue);

@@ -13,8 +13,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
+
+// A line of a section as written, with its 1-based number in the file.
+struct TIniSectionLine {
+    int Number = 0;
+    QString Text;
+};
 
 class TIniFile {
 public:
@@ -29,6 +36,10 @@ public:
     // The value as a 32-bit integer (see ParseIniInteger), or Default when it
     // is missing or not a valid integer.
     int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
+    // The lines after the section's first header up to the next header,
+    // without their line ends; nothing when the file or the section is
+    // missing.
+    std::optional<QList<TIniSectionLine>> ReadSectionLines(const QString &section) const;
 
     // Raise EIniFileException ("Unable to write to <path>") when the file
     // cannot be written.

@@ -1,0 +1,48 @@
+// Reads a file or standard input front to back in blocks into one reused
+// buffer, keeping the unfinished tail of each block (a character or a CR
+// whose meaning depends on the next byte) at the front of the next. A block
+// of 256 KiB stays in the processor's cache between the read that fills it
+// and the scans that follow, which larger blocks do not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TBlockReader {
+public:
+    explicit TBlockReader(std::size_t blockSize = std::size_t(256) << 10);
+    ~TBlockReader();
+    TBlockReader(const TBlockReader &) = delete;
+    TBlockReader &operator=(const TBlockReader &) = delete;
+
+    // Opens the file ("-" is standard input); false with Error() set when it
+    // cannot be read, a directory included.
+    bool Open(const std::string &path);
+    // Keeps the bytes from keepFrom on and reads more after them; false at
+    // the end of the data or on an error (Error() then says why).
+    bool Next(std::size_t keepFrom);
+
+    const std::uint8_t *Data() const { return FBuffer.data(); }
+    std::size_t Size() const { return FSize; }
+    // The offset in the file of Data()[0].
+    std::uint64_t Offset() const { return FOffset; }
+    // Whether the data ends with this block.
+    bool AtEnd() const { return FAtEnd; }
+    // The reason the last Open or Next failed; empty when none did.
+    const std::string &Error() const { return FError; }
+    // The open file's descriptor, for reading it again from the start.
+    int Handle() const { return FHandle; }
+
+private:
+    bool Fail(int error);
+
+    std::vector<std::uint8_t> FBuffer;
+    std::size_t FSize = 0;
+    std::uint64_t FOffset = 0;
+    bool FAtEnd = false;
+    int FHandle = -1;
+    bool FOwnsHandle = false;
+    std::string FError;
+};

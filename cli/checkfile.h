@@ -1,0 +1,14 @@
+// --check of one file: reads it once, front to back, in blocks, and hands
+// every marked unit to the report.
+#pragma once
+
+#include "findingwalk.h"
+
+#include <string>
+
+class TMarkScanner;
+
+// Reports the file from its first line to its summary, or the reason it
+// cannot be opened; returns its counts, with Error set when it could not be
+// read to the end.
+TFileSummary CheckFile(const std::string &file, const TMarkScanner &scanner, TListing listing);

@@ -1,0 +1,29 @@
+// The rules the command line checks and fixes by, from the window's
+// configuration file or the one named with --config.
+#pragma once
+
+#include "byteclassscan.h"
+#include "substitutions.h"
+#include "utf8rules.h"
+
+#include <string>
+#include <vector>
+
+struct TCliOptions;
+
+struct TCheckRules {
+    // The configured "Encoding" ([Sorvane]), for a run without --encoding.
+    TEncoding Encoding = TEncoding::Bytes;
+    // The marked byte values of bytes mode.
+    TByteClassSet MarkedBytes{};
+    // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
+    TUtf8Rules Utf8;
+    // [Substitutions], or the defaults when the section is missing; read
+    // for --fix only, where a bad line is an error.
+    TSubstitutions Substitutions;
+};
+
+// Fills the rules from --config, or from the file the window reads; a
+// missing default file is not created, and its defaults apply. Returns why
+// the rules cannot be used, each reason naming the file; empty on success.
+std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules &rules);

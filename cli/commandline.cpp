@@ -1,0 +1,100 @@
+#include "commandline.h"
+
+#include "checkfile.h"
+#include "checkrules.h"
+#include "fixfile.h"
+#include "markscanner.h"
+#include "report.h"
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+enum TExitStatus { esClean = 0, esMarked = 1, esTrouble = 2 };
+
+void PrintError(const std::string &message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "sorvane: %s\n", message.c_str());
+}
+
+int UsageError(const std::string &message)
+{
+    PrintError(message);
+    std::fputs("Try 'sorvane --help'.\n", stderr);
+    return esTrouble;
+}
+
+TRunKind RunKindOf(const TCliOptions &options)
+{
+    if (options.Action == TCliAction::Check)
+        return TRunKind::Check;
+    return options.DryRun ? TRunKind::DryRun : TRunKind::Fix;
+}
+
+// Goes through the files; returns the exit status.
+int RunFiles(const TCliOptions &options, const TCheckRules &rules)
+{
+    const TEncoding encoding = options.Encoding.value_or(rules.Encoding);
+    const std::unique_ptr<TMarkScanner> scanner = CreateMarkScanner(encoding, rules);
+    const TRunKind kind = RunKindOf(options);
+    const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, encoding, kind);
+    const TListing listing{*report, options.MaxPerFile};
+    TFileSummary all;
+    std::uint64_t filesMarked = 0;
+    std::uint64_t filesFailed = 0;
+    for (const std::string &file : options.Files) {
+        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, *scanner, listing)
+                                                             : FixFile(file, *scanner, kind, listing);
+        if (!summary.Error.empty()) {
+            PrintError(std::string(DisplayName(file)) + ": " + summary.Error);
+            ++filesFailed;
+        }
+        all.Marked += summary.Marked;
+        all.Listed += summary.Listed;
+        all.Replaced += summary.Replaced;
+        all.Left += summary.Left;
+        filesMarked += summary.Marked > 0 ? 1 : 0;
+    }
+    report->Total(all, options.Files.size(), filesMarked, filesFailed);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        PrintError(std::string("standard output: ") + std::strerror(errno ? errno : EIO));
+        return esTrouble;
+    }
+    if (filesFailed > 0)
+        return esTrouble;
+    return all.Left > 0 ? esMarked : esClean;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char **argv)
+{
+    const TParsedOptions parsed = ParseCliOptions(argc, argv);
+    if (!parsed.Error.empty())
+        return UsageError(parsed.Error);
+    const TCliOptions &options = parsed.Options;
+    if (options.Action == TCliAction::Help || options.Action == TCliAction::Version) {
+        const std::string text = options.Action == TCliAction::Help ? CliHelpText() : CliVersionText();
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? esClean : esTrouble;
+    }
+    // Qt Core only, for the program's own path that locates sorvane.ini: no
+    // display is needed or opened.
+    QCoreApplication application(argc, argv);
+    TCheckRules rules;
+    const std::vector<std::string> errors = LoadCheckRules(options, rules);
+    for (const std::string &error : errors)
+        PrintError(error);
+    if (!errors.empty())
+        return esTrouble;
+    // Findings go out in large writes, unless someone watches them come.
+    static char outputBuffer[1 << 16];
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    return RunFiles(options, rules);
+}

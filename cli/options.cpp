@@ -1,0 +1,205 @@
+#include "options.h"
+
+#include <charconv>
+#include <cstring>
+#include <getopt.h>
+
+namespace {
+
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix };
+
+const option LongOptions[] = {
+    {"check", no_argument, nullptr, loCheck},
+    {"fix", no_argument, nullptr, loFix},
+    {"dry-run", no_argument, nullptr, loDryRun},
+    {"encoding", required_argument, nullptr, loEncoding},
+    {"config", required_argument, nullptr, loConfig},
+    {"max-per-file", required_argument, nullptr, loMaxPerFile},
+    {"format", required_argument, nullptr, loFormat},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, loVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "--name" or "--name=value" for one of ours, or "-q" / "-h".
+bool IsOurOption(const char *argument)
+{
+    if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "-h") == 0)
+        return true;
+    if (std::strncmp(argument, "--", 2) != 0)
+        return false;
+    const char *name = argument + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    for (const option *o = LongOptions; o->name; ++o)
+        if (std::strlen(o->name) == length && std::strncmp(o->name, name, length) == 0)
+            return true;
+    return false;
+}
+
+bool ParseEncoding(const std::string &text, std::optional<TEncoding> &encoding)
+{
+    if (text == "bytes")
+        encoding = TEncoding::Bytes;
+    else if (text == "utf-8" || text == "utf8")
+        encoding = TEncoding::Utf8;
+    else
+        return false;
+    return true;
+}
+
+bool ParseFormat(const std::string &text, TCliFormat &format)
+{
+    if (text == "text")
+        format = TCliFormat::Text;
+    else if (text == "json")
+        format = TCliFormat::Json;
+    else
+        return false;
+    return true;
+}
+
+bool ParseCount(const std::string &text, std::uint64_t &count)
+{
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, count);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+// Applies one option; returns the reason when it is not usable.
+std::string ApplyOption(int code, const char *value, TCliOptions &options, bool &check, bool &fix)
+{
+    const std::string text = value ? value : "";
+    switch (code) {
+    case loCheck: check = true; break;
+    case loFix: fix = true; break;
+    case loDryRun: options.DryRun = true; break;
+    case 'q': options.Quiet = true; break;
+    case 'h': options.Action = TCliAction::Help; break;
+    case loVersion:
+        if (options.Action != TCliAction::Help)
+            options.Action = TCliAction::Version;
+        break;
+    case loEncoding:
+        if (!ParseEncoding(text, options.Encoding))
+            return "--encoding must be bytes or utf-8, not '" + text + "'";
+        break;
+    case loFormat:
+        if (!ParseFormat(text, options.Format))
+            return "--format must be text or json, not '" + text + "'";
+        break;
+    case loConfig:
+        if (text.empty())
+            return "--config needs a file name";
+        options.ConfigFile = text;
+        break;
+    case loMaxPerFile: {
+        std::uint64_t count = 0;
+        if (!ParseCount(text, count))
+            return "--max-per-file must be a whole number, not '" + text + "'";
+        options.MaxPerFile = count;
+        break;
+    }
+    }
+    return {};
+}
+
+// The checks that concern the options together.
+std::string CheckCombination(TCliOptions &options, bool check, bool fix)
+{
+    if (options.Action == TCliAction::Help || options.Action == TCliAction::Version)
+        return {};
+    if (check == fix)
+        return check ? "--check and --fix exclude each other" : "give --check or --fix";
+    options.Action = fix ? TCliAction::Fix : TCliAction::Check;
+    if (options.DryRun && !fix)
+        return "--dry-run goes with --fix";
+    if (options.Files.empty())
+        return "no files given (\"-\" reads standard input)";
+    if (fix)
+        for (const std::string &file : options.Files)
+            if (file == StandardInputName)
+                return "--fix changes files in place and cannot take standard input";
+    return {};
+}
+
+} // namespace
+
+bool IsCommandLineRequest(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (IsOurOption(argv[i]))
+            return true;
+    }
+    return false;
+}
+
+TParsedOptions ParseCliOptions(int argc, char **argv)
+{
+    // getopt reorders the arguments it is given: it gets a copy.
+    std::vector<char *> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    TParsedOptions parsed;
+    bool check = false;
+    bool fix = false;
+    optind = 0; // a full restart of getopt's scan
+    opterr = 0;
+    for (;;) {
+        const int code = getopt_long(argc, arguments.data(), ":qh", LongOptions, nullptr);
+        if (code == -1)
+            break;
+        const char *argument = arguments[std::max(1, optind - 1)];
+        if (code == '?')
+            parsed.Error = std::string("unknown option '") + (optopt ? std::string("-") + char(optopt) : argument) + "'";
+        else if (code == ':')
+            parsed.Error = std::string("option '") + argument + "' needs a value";
+        else
+            parsed.Error = ApplyOption(code, optarg, parsed.Options, check, fix);
+        if (!parsed.Error.empty())
+            return parsed;
+    }
+    for (int i = optind; i < argc; ++i)
+        parsed.Options.Files.emplace_back(arguments[std::size_t(i)]);
+    parsed.Error = CheckCombination(parsed.Options, check, fix);
+    return parsed;
+}
+
+std::string CliHelpText()
+{
+    return "Usage: sorvane [FILE]\n"
+           "       sorvane --check [OPTIONS] FILE...\n"
+           "       sorvane --fix [--dry-run] [OPTIONS] FILE...\n"
+           "\n"
+           "Without options Sorvane opens its window. --check lists the marked bytes or\n"
+           "characters of each FILE by the window's rules and sorvane.ini; --fix applies\n"
+           "the substitution table to them in place, with a safe save. Neither needs a\n"
+           "display. A FILE of \"-\" is standard input (--check only).\n"
+           "\n"
+           "  --check                 list every marked byte or character\n"
+           "  --fix                   replace what has a substitution; list each change\n"
+           "  --dry-run               with --fix: list what would change, change nothing\n"
+           "  --encoding=bytes|utf-8  judge single bytes or UTF-8 characters (by default\n"
+           "                          as the \"Encoding\" of sorvane.ini says)\n"
+           "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
+           "  --max-per-file=N        list at most N findings per file (all are counted)\n"
+           "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"
+           "                          or one JSON object per file\n"
+           "  -q, --quiet             print nothing; only the exit status counts\n"
+           "  -h, --help              show this help\n"
+           "      --version           show the version\n"
+           "\n"
+           "Each finding is printed as\n"
+           "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)\n"
+           "LINE and COLUMN count from 1; lines end at LF, CRLF or CR; COLUMN counts\n"
+           "bytes with --encoding=bytes and characters with --encoding=utf-8.\n"
+           "\n"
+           "Exit status: 0 nothing marked (after --fix: nothing left), 1 marked bytes\n"
+           "found or left, 2 a usage error or a file that could not be read or written.\n";
+}
+
+std::string CliVersionText()
+{
+    return std::string("sorvane ") + SORVANE_VERSION + "\n";
+}

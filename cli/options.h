@@ -1,0 +1,49 @@
+// The command line's options: what the user asked for, as parsed from the
+// program's arguments.
+#pragma once
+
+#include "utf8rules.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TCliAction { Check, Fix, Help, Version };
+enum class TCliFormat { Text, Json };
+
+struct TCliOptions {
+    TCliAction Action = TCliAction::Check;
+    bool DryRun = false;
+    // --encoding; the configuration's "Encoding" when unset.
+    std::optional<TEncoding> Encoding;
+    // The configuration file named by --config; the window's otherwise.
+    std::optional<std::string> ConfigFile;
+    // The most findings listed per file; all of them when unset.
+    std::optional<std::uint64_t> MaxPerFile;
+    TCliFormat Format = TCliFormat::Text;
+    bool Quiet = false;
+    // The files as given, byte for byte; "-" is standard input.
+    std::vector<std::string> Files;
+};
+
+// The parsed options, or the reason they are not usable.
+struct TParsedOptions {
+    TCliOptions Options;
+    std::string Error; // empty when the options are usable
+};
+
+// The file name that stands for standard input.
+inline const std::string StandardInputName = "-";
+
+// Whether the arguments ask for the command line rather than the window:
+// one of --check, --fix, --help, -h or --version before any "--".
+bool IsCommandLineRequest(int argc, char **argv);
+// Parses the arguments (argv[0] is the program). getopt rules: options and
+// files may be mixed, "--" ends the options, "--name=value" and
+// "--name value" are the same.
+TParsedOptions ParseCliOptions(int argc, char **argv);
+
+// The text of --help and --version.
+std::string CliHelpText();
+std::string CliVersionText();

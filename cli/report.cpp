@@ -1,0 +1,52 @@
+#include "report.h"
+
+#include "jsonreport.h"
+#include "options.h"
+#include "textreport.h"
+
+namespace {
+
+// -q: the exit status says it all.
+class TQuietReport : public TReport {
+public:
+    bool ListsFindings() const override { return false; }
+    void BeginFile(const std::string &) override {}
+    void Finding(const std::string &, const TFinding &) override {}
+    void EndFile(const std::string &, const TFileSummary &) override {}
+    void FileError(const std::string &, const std::string &) override {}
+    void Total(const TFileSummary &, std::uint64_t, std::uint64_t, std::uint64_t) override {}
+};
+
+} // namespace
+
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind)
+{
+    if (quiet)
+        return std::make_unique<TQuietReport>();
+    if (format == TCliFormat::Json)
+        return std::make_unique<TJsonReport>(encoding, kind);
+    return std::make_unique<TTextReport>(encoding, kind);
+}
+
+void AppendHexBytes(std::string &text, std::string_view bytes)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += Digits[std::uint8_t(bytes[i]) >> 4];
+        text += Digits[std::uint8_t(bytes[i]) & 15];
+    }
+}
+
+std::string HexBytes(std::string_view bytes)
+{
+    std::string text;
+    AppendHexBytes(text, bytes);
+    return text;
+}
+
+std::string_view DisplayName(const std::string &file)
+{
+    return file == StandardInputName ? std::string_view("<stdin>") : std::string_view(file);
+}

@@ -1,0 +1,62 @@
+// What the command line prints: each finding, a summary per file and a
+// total, as text lines or as one JSON object per file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class TEncoding;
+enum class TCliFormat;
+
+// What the run does to the files, which decides the words of the report.
+enum class TRunKind { Check, Fix, DryRun };
+
+struct TFinding {
+    std::uint64_t Line = 0;
+    std::uint64_t Column = 0;
+    std::uint64_t Offset = 0;
+    std::string Name;
+    std::string_view Bytes;
+    // With --fix: the bytes put in the unit's place, when it has a
+    // substitution.
+    const std::string *Replacement = nullptr;
+};
+
+struct TFileSummary {
+    std::uint64_t Marked = 0;   // marked units found
+    std::uint64_t Listed = 0;   // of them, printed
+    std::uint64_t Replaced = 0; // with --fix: given their substitution
+    // Marked units in the result: with --check all of them.
+    std::uint64_t Left = 0;
+    // Why the file could not be read or written to the end; empty when it
+    // could.
+    std::string Error;
+};
+
+class TReport {
+public:
+    virtual ~TReport() = default;
+    // Whether findings are printed at all (their lines and names then need
+    // not be worked out).
+    virtual bool ListsFindings() const = 0;
+    virtual void BeginFile(const std::string &file) = 0;
+    virtual void Finding(const std::string &file, const TFinding &finding) = 0;
+    virtual void EndFile(const std::string &file, const TFileSummary &summary) = 0;
+    // A file that could not be opened; nothing else is printed for it.
+    virtual void FileError(const std::string &file, const std::string &reason) = 0;
+    virtual void Total(const TFileSummary &all, std::uint64_t files, std::uint64_t filesMarked,
+                       std::uint64_t filesFailed) = 0;
+};
+
+// The report on standard output for the chosen format; -q gives one that
+// prints nothing.
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind);
+
+// "C2 A0": the bytes in upper-case hexadecimal pairs, added to text.
+void AppendHexBytes(std::string &text, std::string_view bytes);
+std::string HexBytes(std::string_view bytes);
+// The file's name as the report shows it.
+std::string_view DisplayName(const std::string &file);

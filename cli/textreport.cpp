@@ -1,0 +1,96 @@
+#include "textreport.h"
+
+#include "options.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+std::string Plural(std::uint64_t count, const char *word)
+{
+    return std::to_string(count) + ' ' + word + (count == 1 ? "" : "s");
+}
+
+void PrintLine(const std::string &line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void AppendNumber(std::string &text, std::uint64_t value, int base = 10)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    for (char *c = digits; c != end; ++c)
+        text += base == 16 ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+}
+
+} // namespace
+
+TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
+    : FUnit(encoding == TEncoding::Utf8 ? "character" : "byte"), FKind(kind)
+{
+}
+
+void TTextReport::Finding(const std::string &file, const TFinding &finding)
+{
+    std::string &line = FLine;
+    line.assign(DisplayName(file));
+    line += ':';
+    AppendNumber(line, finding.Line);
+    line += ':';
+    AppendNumber(line, finding.Column);
+    line += ": offset 0x";
+    AppendNumber(line, finding.Offset, 16);
+    line += ": ";
+    line += finding.Name;
+    line += " (";
+    AppendHexBytes(line, finding.Bytes);
+    line += ')';
+    if (finding.Replacement) {
+        const std::string &to = *finding.Replacement;
+        line += FKind == TRunKind::DryRun ? ": would be " : ": ";
+        line += to.empty() ? "removed" : "replaced by \"" + to + "\" (" + HexBytes(to) + ')';
+    }
+    PrintLine(line);
+}
+
+std::string TTextReport::Marked(std::uint64_t count) const
+{
+    const std::string unit = std::string("marked ") + FUnit;
+    return count == 0 ? "no " + unit + 's' : std::to_string(count) + ' ' + unit + (count == 1 ? "" : "s");
+}
+
+std::string TTextReport::Counts(const TFileSummary &summary) const
+{
+    switch (FKind) {
+    case TRunKind::Check:
+        return Marked(summary.Marked);
+    case TRunKind::Fix:
+        return std::to_string(summary.Replaced) + " replaced, " + Marked(summary.Left) + " left";
+    case TRunKind::DryRun:
+        return std::to_string(summary.Replaced) + " to replace, " + Marked(summary.Left) + " would be left";
+    }
+    return {};
+}
+
+void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
+{
+    if (!summary.Error.empty())
+        return;
+    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary);
+    if (summary.Listed < summary.Marked)
+        line += " (" + std::to_string(summary.Listed) + " listed)";
+    PrintLine(line);
+}
+
+void TTextReport::Total(const TFileSummary &all, std::uint64_t files, std::uint64_t filesMarked,
+                        std::uint64_t filesFailed)
+{
+    std::string line = "total: " + Counts(all) + " in ";
+    line += std::to_string(filesMarked) + " of " + Plural(files, "file");
+    if (filesFailed > 0)
+        line += "; " + std::to_string(filesFailed) + " could not be " + (FKind == TRunKind::Fix ? "fixed" : "read");
+    PrintLine(line);
+}

@@ -1,0 +1,29 @@
+// The report as text: one line per finding in the compiler diagnostic form
+// FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES), a summary line per file
+// and a total.
+#pragma once
+
+#include "report.h"
+
+class TTextReport : public TReport {
+public:
+    TTextReport(TEncoding encoding, TRunKind kind);
+
+    bool ListsFindings() const override { return true; }
+    void BeginFile(const std::string &) override {}
+    void Finding(const std::string &file, const TFinding &finding) override;
+    void EndFile(const std::string &file, const TFileSummary &summary) override;
+    // The message on standard error says it all.
+    void FileError(const std::string &, const std::string &) override {}
+    void Total(const TFileSummary &all, std::uint64_t files, std::uint64_t filesMarked,
+               std::uint64_t filesFailed) override;
+
+private:
+    // "3 marked bytes", "1 marked character", "no marked bytes".
+    std::string Marked(std::uint64_t count) const;
+    std::string Counts(const TFileSummary &summary) const;
+
+    const char *FUnit;
+    TRunKind FKind;
+    std::string FLine; // reused for every finding
+};
