@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("comment line") << QByteArray("[Sorvane]\n;Range1Start=5\nRange1End=9\n") << "0-9" << false;
         QTest::newRow("first of two equal keys") << QByteArray("[Sorvane]\nRange1Start=3\nRange1End=4\nRange1End=9\n")
                                                  << "0,3-4" << false;
-        QTest::newRow("binary junk") << QByteArray("\x00\xFF[\x01=\n=\n[]\n\xC3(", 16) << "0" << true;
+        QTest::newRow("binary junk") << QByteArray("\x00\xFF[\x01=\n=\n[]\n\xC3(", 13) << "0" << true;
     }
     void anExistingFileGivesItsSetAndIsNeverWritten()
     {
