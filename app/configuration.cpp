@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -109,15 +110,41 @@ QString LocateConfigFile(const TConfigPlaces &places)
     return userFile;
 }
 
-void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
+namespace {
+
+// The value of a key in the defaults.
+int DefaultValue(const QString &key)
 {
-    const TIniFile ini(LocateConfigFile(places));
+    for (const TDefaultKey &entry : Defaults)
+        if (key == QLatin1String(entry.Key))
+            return entry.Value;
+    return 0;
+}
+
+// Adds the ten ranges that value() gives for the keys.
+void IncludeRanges(TRange &range, const std::function<int(const QString &)> &value)
+{
     for (int n = 1; n <= RangeCount; ++n) {
-        const int endValue = ini.ReadInteger(Section, RangeKey(n, "End"), 0);
-        const int startValue = ini.ReadInteger(Section, RangeKey(n, "Start"), 0);
+        const int endValue = value(RangeKey(n, "End"));
+        const int startValue = value(RangeKey(n, "Start"));
         // Two's-complement low 8 bits: -1 gives 255, 256 gives 0.
         range.IncludeRange(std::uint8_t(startValue), std::uint8_t(endValue));
     }
+}
+
+} // namespace
+
+void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
+{
+    const TIniFile ini(LocateConfigFile(places));
+    try {
+        ini.ReadString(Section, QString(), QString()); // reads and parses the file once
+    } catch (const EIniFileException &e) {
+        ShowMessage(QStringLiteral("%1. Sorvane goes on with the default set of marked bytes.").arg(e.Message()));
+        IncludeRanges(range, DefaultValue);
+        return;
+    }
+    IncludeRanges(range, [&](const QString &key) { return ini.ReadInteger(Section, key, 0); });
     if (range.IsOnlyZero())
         ShowMessage(QStringLiteral("INI Error. Please delete sorvane.ini file"));
 }

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "filenames.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -66,8 +68,9 @@ std::unique_ptr<QFileDialog> TFileDialog::CreateDialog() const
     auto dialog = std::make_unique<QFileDialog>(qobject_cast<QWidget *>(parent()));
     dialog->setSizeGripEnabled(true);
     Configure(*dialog);
+    // The dialog knows names only as it shows them.
     if (!FFileName.isEmpty())
-        dialog->selectFile(FFileName);
+        dialog->selectFile(DisplayFileName(FFileName));
     return dialog;
 }
 
@@ -76,13 +79,13 @@ bool TFileDialog::Execute()
     if (const TDialogResponder responder = Responder()) {
         const TDialogAnswer answer = responder({FKind, QString(), QString(), FFileName});
         if (answer.Accepted)
-            FFileName = answer.FileName;
+            FFileName = FileNameFromDialog(answer.FileName);
         return answer.Accepted;
     }
     const std::unique_ptr<QFileDialog> dialog = CreateDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    FFileName = dialog->selectedFiles().constFirst();
+    FFileName = FileNameFromDialog(dialog->selectedFiles().constFirst());
     return true;
 }
 

@@ -46,7 +46,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString &caption, const QStr
 std::unique_ptr<QMessageBox> CreateErrorBox(const QString &caption, const QString &text);
 
 // A file dialog component: Execute runs the dialog and, when the user
-// confirmed a file, returns true with its full path in FileName.
+// confirmed a file, returns true with its full path in FileName, its bytes
+// recovered from what the dialog shows (FileNameFromDialog, which raises
+// EFOpenError when they cannot be).
 class TFileDialog : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "streams.h"
 
+#include "filenames.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -23,14 +25,6 @@ QString CannotOpenFile(const QString &fileName, const QString &reason)
 QString CannotCreateFile(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
-}
-
-// The path in the system's encoding; empty when it cannot name a file (an
-// embedded NUL would silently name another one).
-QByteArray NativePath(const QString &fileName)
-{
-    const QByteArray path = QFile::encodeName(fileName);
-    return path.contains('\0') ? QByteArray() : path;
 }
 
 TFileKind KindOf(mode_t mode)
@@ -116,10 +110,10 @@ void TStream::WriteBuffer(const void *buffer, std::int64_t count)
 
 TFileStream::TFileStream(const QString &fileName) : FFileName(fileName)
 {
-    const QByteArray path = NativePath(fileName);
+    const QByteArray path = NativeFileName(fileName);
     FHandle = path.isEmpty() ? -1 : open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (FHandle < 0)
-        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(path.isEmpty() ? ENOENT : errno)));
+        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(errno)));
     struct stat st {};
     if (fstat(FHandle, &st) != 0) {
         const int error = errno;
@@ -172,9 +166,9 @@ void TFileStream::SetSize(std::int64_t)
 
 TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
 {
-    FTargetPath = NativePath(fileName);
+    FTargetPath = NativeFileName(fileName);
     if (FTargetPath.isEmpty())
-        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(ENOENT)));
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
     if (!ResolveLinks(FTargetPath))
         throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
 
