@@ -47,6 +47,10 @@ public:
     // "Save as": writes the document to the file the user chooses.
     void Button4Click(QObject *Sender);
 
+protected:
+    // The window's own events; an exception of a handler is shown here.
+    bool event(QEvent *e) override;
+
 private:
     // Creates the controls with the window's stored settings, in the order
     // of the stored layout, and lets the control finish them.

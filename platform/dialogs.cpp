@@ -68,9 +68,15 @@ std::unique_ptr<QFileDialog> TFileDialog::CreateDialog() const
     auto dialog = std::make_unique<QFileDialog>(qobject_cast<QWidget *>(parent()));
     dialog->setSizeGripEnabled(true);
     Configure(*dialog);
-    // The dialog knows names only as it shows them.
-    if (!FFileName.isEmpty())
-        dialog->selectFile(DisplayFileName(FFileName));
+    // The dialog knows names only as it shows them, and takes a whole path
+    // it cannot find on disk as relative: the folder and the name go apart.
+    if (!FFileName.isEmpty()) {
+        const QString shown = DisplayFileName(FFileName);
+        const qsizetype cut = shown.lastIndexOf(QLatin1Char('/'));
+        if (cut >= 0)
+            dialog->setDirectory(cut == 0 ? QStringLiteral("/") : shown.left(cut));
+        dialog->selectFile(shown.mid(cut + 1));
+    }
     return dialog;
 }
 
