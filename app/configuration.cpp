@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -109,6 +110,30 @@ QString LocateConfigFile(const TConfigPlaces &places)
     return userFile;
 }
 
+namespace {
+
+// The value of a key in the defaults.
+int DefaultValue(const QString &key)
+{
+    for (const TDefaultKey &entry : Defaults)
+        if (key == QLatin1String(entry.Key))
+            return entry.Value;
+    return 0;
+}
+
+// Adds the ten ranges that value() gives for the keys.
+void IncludeRanges(TRange &range, const std::function<int(const QString &)> &value)
+{
+    for (int n = 1; n <= RangeCount; ++n) {
+        const int endValue = value(RangeKey(n, "End"));
+        const int startValue = value(RangeKey(n, "Start"));
+        // Two's-complement low 8 bits: -1 gives 255, 256 gives 0.
+        range.IncludeRange(std::uint8_t(startValue), std::uint8_t(endValue));
+    }
+}
+
+} // namespace
+
 QString ExistingConfigFile(const TConfigPlaces &places)
 {
     const QString besideExecutable = ExecutableConfigFile(places);
@@ -122,7 +147,14 @@ QString ExistingConfigFile(const TConfigPlaces &places)
 
 void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
 {
-    ReadMarkedBytes(range, LocateConfigFile(places));
+    const QString fileName = LocateConfigFile(places);
+    try {
+        ReadMarkedBytes(range, fileName);
+    } catch (const EIniFileException &e) {
+        ShowMessage(QStringLiteral("%1. Sorvane goes on with the default set of marked bytes.").arg(e.Message()));
+        IncludeDefaultRanges(range);
+        return;
+    }
     if (range.IsOnlyZero())
         ShowMessage(QStringLiteral("INI Error. Please delete sorvane.ini file"));
 }
@@ -130,18 +162,13 @@ void LoadMarkedBytes(TRange &range, const TConfigPlaces &places)
 void ReadMarkedBytes(TRange &range, const QString &fileName)
 {
     const TIniFile ini(fileName);
-    for (int n = 1; n <= RangeCount; ++n) {
-        const int endValue = ini.ReadInteger(Section, RangeKey(n, "End"), 0);
-        const int startValue = ini.ReadInteger(Section, RangeKey(n, "Start"), 0);
-        // Two's-complement low 8 bits: -1 gives 255, 256 gives 0.
-        range.IncludeRange(std::uint8_t(startValue), std::uint8_t(endValue));
-    }
+    ini.ReadString(Section, QString(), QString()); // reads and parses the file once, or raises
+    IncludeRanges(range, [&](const QString &key) { return ini.ReadInteger(Section, key, 0); });
 }
 
 void IncludeDefaultRanges(TRange &range)
 {
-    for (std::size_t i = 0; i + 1 < std::size(Defaults); i += 2)
-        range.IncludeRange(std::uint8_t(Defaults[i].Value), std::uint8_t(Defaults[i + 1].Value));
+    IncludeRanges(range, DefaultValue);
 }
 
 TSubstitutionParse ReadSubstitutions(const QString &fileName)
@@ -154,4 +181,5 @@ TSubstitutionParse ReadSubstitutions(const QString &fileName)
     for (const TIniSectionLine &line : *section)
         lines.push_back({std::size_t(line.Number), line.Text.toStdString()});
     return ParseSubstitutions(lines);
+}
 }

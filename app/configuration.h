@@ -42,9 +42,11 @@ QString ExistingConfigFile(const TConfigPlaces &places);
 void WriteDefaultConfig(const QString &fileName);
 
 // Adds the ten configured ranges to the set, each value reduced to its low
-// 8 bits, and reports a set that holds only the value 0. Raises
-// EIniFileException when no configuration file can be created; the set is
-// then left as it was.
+// 8 bits, and reports a set that holds only the value 0. A file that cannot
+// be read (not a regular file, larger than 1 MiB, unreadable) is reported
+// with its name and the reason, and the default ranges are added instead.
+// Raises EIniFileException when no configuration file can be created; the
+// set is then left as it was.
 void LoadMarkedBytes(TRange &range, const TConfigPlaces &places);
 // Adds the ten ranges of that configuration file to the set, each value
 // reduced to its low 8 bits; a missing file or key reads as 0.

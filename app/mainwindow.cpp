@@ -33,6 +33,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     FollowDocumentInTitle();
 }
 
+bool TForm1::event(QEvent *e)
+{
+    return RunHandler([&] { return QWidget::event(e); });
+}
+
 TForm1::~TForm1()
 {
     if (Form1 == this)
@@ -85,10 +90,11 @@ void TForm1::ApplyStoredLayout()
     Button2 = CreateButton(Panel1, "Button2", "Prev", {113, 2, 75, 25});
     Button3 = CreateButton(Panel1, "Button3", "Next", {200, 1, 75, 25});
     Button4 = CreateButton(Panel1, "Button4", "Save as", {312, 2, 75, 25});
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(Button4); });
+    // Each click runs at our boundary with Qt: a failure is shown, not thrown.
+    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(Button2); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(Button3); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(Button4); }); });
 
     // OpenDialog1: filter "All files", the file must exist
     OpenDialog1 = new TOpenDialog(this);

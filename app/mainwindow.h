@@ -61,6 +61,8 @@ public:
 protected:
     // Asks before unsaved changes are closed with the window.
     void closeEvent(QCloseEvent *event) override;
+    // The window's own events; an exception of a handler is shown here.
+    bool event(QEvent *e) override;
 
 private:
     // Creates the controls with the window's stored settings, in the order

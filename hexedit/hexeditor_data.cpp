@@ -288,11 +288,9 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
 bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
 {
     readOnly = true;
-    const QByteArray path = QFile::encodeName(fileName);
-    if (path.contains('\0')) {
-        errno = ENOENT;
+    const QByteArray path = NativeFileName(fileName); // sets errno when empty
+    if (path.isEmpty())
         return false;
-    }
     // Linux has no share-deny modes: another program holding the file open
     // neither keeps it from being opened nor makes it read-only here. The
     // opens do not block, so that a FIFO or a device cannot hang the probe.

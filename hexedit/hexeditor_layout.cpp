@@ -64,10 +64,11 @@ void TCustomHexEditor::SetBytesPerRow(int value)
 
 void TCustomHexEditor::SetBytesPerColumn(int value)
 {
-    if (2 * value == FColumnDigits)
-        return;
+    // Checked before it is doubled: no value may overflow.
     if (value < 1 || value > 256 || (FUnicodeChars && value % 2 != 0))
         throw EHexEditor(QStringLiteral("Invalid bytes per column argument"));
+    if (2 * value == FColumnDigits)
+        return;
     if (FOffsetFormat.Flags & ffColumnUnit)
         FOffsetFormat.UnitBytes = Byte(value);
     FColumnDigits = 2 * value;
@@ -78,6 +79,10 @@ void TCustomHexEditor::SetBytesPerColumn(int value)
 
 void TCustomHexEditor::SetBytesPerBlock(int value)
 {
+    // Below 2 means no blocks. The layout doubles the value, so it is
+    // checked first; a block longer than the longest row never shows.
+    if (value > 256)
+        throw EHexEditor(QStringLiteral("Invalid bytes per block argument"));
     if (value == FBytesPerBlock)
         return;
     FBytesPerBlock = value;

@@ -3,6 +3,7 @@
 #include "hexeditor.h"
 
 #include <QMetaProperty>
+#include <climits>
 #include <functional>
 #include <map>
 
@@ -90,6 +91,31 @@ bool ShouldStore(const QString &name, const QVariant &value, const THexEditor &e
     return declared != DeclaredDefaults().end() && declared->second != value;
 }
 
+[[noreturn]] void InvalidValue(const QString &name, const QVariant &value)
+{
+    throw EHexEditor(QStringLiteral("Invalid property value %1 for %2").arg(value.toString(), name));
+}
+
+// A stored enumerated value, by name or by number, as a member of the
+// property's enumeration; anything else is refused before it reaches the
+// setter, which could not represent it.
+int EnumMember(const QMetaProperty &property, const QString &name, const QVariant &value)
+{
+    const QMetaEnum enumeration = property.enumerator();
+    bool ok = false;
+    int member = 0;
+    if (value.typeId() == QMetaType::QString) {
+        member = enumeration.keyToValue(value.toString().toLatin1().constData(), &ok);
+    } else {
+        const qlonglong number = value.toLongLong(&ok);
+        ok = ok && number >= INT_MIN && number <= INT_MAX && enumeration.valueToKey(int(number)) != nullptr;
+        member = int(number);
+    }
+    if (!ok)
+        InvalidValue(name, value);
+    return member;
+}
+
 void WriteProperty(THexEditor &editor, const QString &name, const QVariant &value)
 {
     const QMetaObject *meta = editor.metaObject();
@@ -97,14 +123,7 @@ void WriteProperty(THexEditor &editor, const QString &name, const QVariant &valu
     if (index < 0)
         return;
     const QMetaProperty property = meta->property(index);
-    if (property.isEnumType() && value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const int enumValue = property.enumerator().keyToValue(value.toString().toLatin1().constData(), &ok);
-        if (ok)
-            property.write(&editor, enumValue);
-        return;
-    }
-    property.write(&editor, value);
+    property.write(&editor, property.isEnumType() ? QVariant(EnumMember(property, name, value)) : value);
 }
 
 char MaskCharFromText(const QVariant &value)

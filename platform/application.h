@@ -1,6 +1,7 @@
 // The application object: names the program, owns its windows, runs the
-// event loop, and catches every exception that escapes an event handler so
-// that it is shown to the user instead of ending the program.
+// event loop, and, as the last resort, catches every exception that escapes
+// an event handler so that it is shown to the user instead of ending the
+// program. Our own handlers catch at their boundary (RunHandler) first.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <deque>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TApplication : public QApplication {
@@ -67,6 +69,27 @@ QString ErrorBoxText(const QString &message);
 // inside a catch block. Call sites that run outside an event handler (so
 // that no event-loop boundary catches for them) use it.
 void HandleException();
+
+// Runs one of our own handlers (an event handler, a slot a button calls) at
+// its boundary with Qt: an exception it raises is shown through
+// HandleException and goes no further, since Qt's event dispatch is not
+// exception-safe (unwinding through it skips its clean-up). Returns what the
+// handler returned, or true (the event counts as handled) when it failed.
+template <class THandler>
+bool RunHandler(THandler &&handler) noexcept
+{
+    try {
+        if constexpr (std::is_void_v<decltype(handler())>) {
+            handler();
+            return true;
+        } else {
+            return handler();
+        }
+    } catch (...) {
+        HandleException();
+        return true;
+    }
+}
 
 // The running application object (nullptr when the program runs on a plain
 // QApplication).

@@ -1,6 +1,7 @@
 // The grid base's geometry: cell counts and sizes, the current cell, the
 // view (first visible scrolling row and column) and the scroll bars.
 #include "customgrid.h"
+#include "application.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -362,10 +363,13 @@ void TCustomGrid::scrollContentsBy(int, int)
 {
     if (FUpdatingScrollBars)
         return;
-    if (SetTopLeft(FCols.FixedCount() + horizontalScrollBar()->value(),
-                   FRows.FixedCount() + verticalScrollBar()->value()))
-        TopLeftChanged();
-    WMScroll();
+    // Called from a scroll bar's signal, inside Qt's dispatch.
+    RunHandler([&] {
+        if (SetTopLeft(FCols.FixedCount() + horizontalScrollBar()->value(),
+                       FRows.FixedCount() + verticalScrollBar()->value()))
+            TopLeftChanged();
+        WMScroll();
+    });
 }
 
 void TCustomGrid::SetScrollBars(TScrollStyle value)

@@ -2,6 +2,7 @@
 // messages, turned into the hooks of the derived control, and the grid's own
 // default handling of them.
 #include "customgrid.h"
+#include "application.h"
 #include "keymap.h"
 #include "postedmessage.h"
 
@@ -35,14 +36,23 @@ bool ToMouseButton(Qt::MouseButton button, TMouseButton &result)
 
 // --- Qt events ----------------------------------------------------------------------
 
+// Every event reaches the grid through event() or, for the viewport (paint,
+// mouse, wheel), viewportEvent(): no exception of a handler goes further.
 bool TCustomGrid::event(QEvent *e)
 {
-    if (e->type() == TPostedMessage::EventType()) {
-        const auto *message = static_cast<TPostedMessage *>(e);
-        WndMessage(message->Msg, message->WParam, message->LParam);
-        return true;
-    }
-    return QAbstractScrollArea::event(e);
+    return RunHandler([&] {
+        if (e->type() == TPostedMessage::EventType()) {
+            const auto *message = static_cast<TPostedMessage *>(e);
+            WndMessage(message->Msg, message->WParam, message->LParam);
+            return true;
+        }
+        return QAbstractScrollArea::event(e);
+    });
+}
+
+bool TCustomGrid::viewportEvent(QEvent *e)
+{
+    return RunHandler([&] { return QAbstractScrollArea::viewportEvent(e); });
 }
 
 void TCustomGrid::keyPressEvent(QKeyEvent *e)

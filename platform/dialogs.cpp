@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "filenames.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -100,8 +102,15 @@ std::unique_ptr<QFileDialog> TFileDialog::CreateDialog() const
     auto dialog = std::make_unique<QFileDialog>(qobject_cast<QWidget *>(parent()));
     dialog->setSizeGripEnabled(true);
     Configure(*dialog);
-    if (!FFileName.isEmpty())
-        dialog->selectFile(FFileName);
+    // The dialog knows names only as it shows them, and takes a whole path
+    // it cannot find on disk as relative: the folder and the name go apart.
+    if (!FFileName.isEmpty()) {
+        const QString shown = DisplayFileName(FFileName);
+        const qsizetype cut = shown.lastIndexOf(QLatin1Char('/'));
+        if (cut >= 0)
+            dialog->setDirectory(cut == 0 ? QStringLiteral("/") : shown.left(cut));
+        dialog->selectFile(shown.mid(cut + 1));
+    }
     return dialog;
 }
 
@@ -110,13 +119,13 @@ bool TFileDialog::Execute()
     if (const TDialogResponder responder = Responder()) {
         const TDialogAnswer answer = responder({FKind, QString(), QString(), FFileName});
         if (answer.Accepted)
-            FFileName = answer.FileName;
+            FFileName = FileNameFromDialog(answer.FileName);
         return answer.Accepted;
     }
     const std::unique_ptr<QFileDialog> dialog = CreateDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    FFileName = dialog->selectedFiles().constFirst();
+    FFileName = FileNameFromDialog(dialog->selectedFiles().constFirst());
     return true;
 }
 

@@ -56,7 +56,9 @@ TSaveChangesAnswer AskSaveChanges(const QString &text);
 std::unique_ptr<QMessageBox> CreateSaveChangesBox(const QString &text);
 
 // A file dialog component: Execute runs the dialog and, when the user
-// confirmed a file, returns true with its full path in FileName.
+// confirmed a file, returns true with its full path in FileName, its bytes
+// recovered from what the dialog shows (FileNameFromDialog, which raises
+// EFOpenError when they cannot be).
 class TFileDialog : public QObject {
     Q_OBJECT
 

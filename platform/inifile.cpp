@@ -1,11 +1,14 @@
 #include "inifile.h"
 
+#include "streams.h"
 #include "sysutils.h"
 
-#include <QFile>
 #include <QList>
-#include <QSaveFile>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,31 +104,81 @@ int DigitValue(QChar c, int base)
 
 } // namespace
 
-const QByteArray &TIniFile::Content() const
+QList<TIniKey> ParseIniText(const QByteArray &content)
 {
-    if (!FContent) {
-        QFile file(FFileName);
-        FContent = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QList<TIniKey> keys;
+    std::optional<QString> section; // none before the first header
+    for (const QByteArray &raw : SplitLines(content)) {
+        TIniLine line = ParseLine(raw);
+        if (line.Kind == TIniLine::lkSection)
+            section = std::move(line.Name);
+        else if (line.Kind == TIniLine::lkKey && section)
+            keys.append({*section, std::move(line.Name), std::move(line.Value)});
     }
-    return *FContent;
+    return keys;
+}
+
+QByteArray ReadIniFileBytes(const QString &fileName)
+{
+    const auto refuse = [&](const QString &reason) {
+        throw EIniFileException(QStringLiteral("Cannot read \"%1\". %2").arg(fileName, reason));
+    };
+    const QByteArray path = NativeFileName(fileName);
+    const int handle = path.isEmpty() ? -1 : open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == ENOENT)
+            return {};
+        refuse(SysErrorMessage(errno));
+    }
+    const struct TCloser {
+        int Handle;
+        ~TCloser() { close(Handle); }
+    } closer{handle};
+    struct stat st {};
+    if (fstat(handle, &st) != 0)
+        refuse(SysErrorMessage(errno));
+    if (!S_ISREG(st.st_mode))
+        refuse(QStringLiteral("It is not a regular file"));
+    const QString tooLarge = QStringLiteral("It is larger than 1 MiB, too large for a configuration file");
+    if (st.st_size > MaxIniFileSize)
+        refuse(tooLarge);
+    // One byte more than the limit tells a file that grew meanwhile.
+    QByteArray content(MaxIniFileSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < content.size()) {
+        const ssize_t got = read(handle, content.data() + size, std::size_t(content.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            refuse(SysErrorMessage(errno));
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (size > MaxIniFileSize)
+        refuse(tooLarge);
+    content.truncate(size);
+    return content;
+}
+
+const QList<TIniKey> &TIniFile::Keys() const
+{
+    if (!FKeys)
+        FKeys = ParseIniText(ReadIniFileBytes(FFileName));
+    return *FKeys;
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
 {
-    bool inSection = false;
-    for (const QByteArray &raw : SplitLines(Content())) {
-        const TIniLine line = ParseLine(raw);
-        if (line.Kind == TIniLine::lkSection)
-            inSection = SameName(line.Name, section);
-        else if (inSection && line.Kind == TIniLine::lkKey && SameName(line.Name, ident))
-            return line.Value;
-    }
+    for (const TIniKey &key : Keys())
+        if (SameName(key.Section, section) && SameName(key.Name, ident))
+            return key.Value;
     return defaultValue;
 }
 
 std::optional<QList<TIniSectionLine>> TIniFile::ReadSectionLines(const QString &section) const
 {
-    const QList<QByteArray> lines = SplitLines(Content());
+    const QList<QByteArray> lines = SplitLines(ReadIniFileBytes(FFileName));
     std::optional<QList<TIniSectionLine>> found;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TIniLine line = ParseLine(lines.at(i));
@@ -152,12 +205,11 @@ void TIniFile::WriteInteger(const QString &section, const QString &ident, int va
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
-    QFile existing(FFileName);
     QByteArray content;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            WriteFailed();
-        content = existing.readAll();
+    try {
+        content = ReadIniFileBytes(FFileName);
+    } catch (const EIniFileException &) {
+        WriteFailed();
     }
     const bool bom = content.startsWith(Utf8Bom);
     const bool crlf = content.contains("\r\n");
@@ -178,11 +230,15 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     QByteArray output = bom ? Utf8Bom : QByteArray();
     for (const QByteArray &line : lines)
         output += line + '\n';
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(output) != output.size()
-        || !file.commit())
+    // The safe save: the file is replaced whole, or left as it was.
+    try {
+        TSaveFileStream file(FFileName);
+        file.WriteBuffer(output.constData(), output.size());
+        file.Commit();
+    } catch (const Exception &) {
         WriteFailed();
-    FContent = output;
+    }
+    FKeys.reset();
 }
 
 void TIniFile::WriteFailed() const

@@ -23,6 +23,27 @@ struct TIniSectionLine {
     QString Text;
 };
 
+// The largest INI file read. A configuration holds a few hundred bytes; a
+// bigger file is not one, and a device such as /dev/zero never ends.
+constexpr qsizetype MaxIniFileSize = qsizetype(1) << 20; // 1 MiB
+
+// One key of an INI text, with the section it stands in.
+struct TIniKey {
+    QString Section;
+    QString Name;
+    QString Value;
+};
+
+// The keys of an INI text in order, parsed once (lines before the first
+// section are left out).
+QList<TIniKey> ParseIniText(const QByteArray &content);
+
+// The bytes of an INI file: empty when it does not exist. The open never
+// blocks (a FIFO cannot hang it). Raises EIniFileException
+// "Cannot read "<path>". <reason>" when the file is not a regular file, is
+// larger than MaxIniFileSize or cannot be read.
+QByteArray ReadIniFileBytes(const QString &fileName);
+
 class TIniFile {
 public:
     // Does not touch the disk.
@@ -31,7 +52,8 @@ public:
     const QString &FileName() const { return FFileName; }
 
     // The value text of the key, or Default when the file, the section or
-    // the key is missing.
+    // the key is missing. The file is read and parsed on the first call and
+    // kept until the next write; raises as ReadIniFileBytes.
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
     // The value as a 32-bit integer (see ParseIniInteger), or Default when it
     // is missing or not a valid integer.
@@ -42,18 +64,16 @@ public:
     std::optional<QList<TIniSectionLine>> ReadSectionLines(const QString &section) const;
 
     // Raise EIniFileException ("Unable to write to <path>") when the file
-    // cannot be written.
+    // cannot be read or written.
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
 
 private:
-    // The file's bytes (empty when it cannot be read), read once and kept
-    // until the next write.
-    const QByteArray &Content() const;
+    const QList<TIniKey> &Keys() const;
     [[noreturn]] void WriteFailed() const;
 
     QString FFileName;
-    mutable std::optional<QByteArray> FContent;
+    mutable std::optional<QList<TIniKey>> FKeys;
 };
 
 // An INI integer: optional leading blanks, an optional sign, then decimal

@@ -1,6 +1,9 @@
 #include "streams.h"
 
+#include "filenames.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -23,14 +26,6 @@ QString CannotOpenFile(const QString &fileName, const QString &reason)
 QString CannotCreateFile(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
-}
-
-// The path in the system's encoding; empty when it cannot name a file (an
-// embedded NUL would silently name another one).
-QByteArray NativePath(const QString &fileName)
-{
-    const QByteArray path = QFile::encodeName(fileName);
-    return path.contains('\0') ? QByteArray() : path;
 }
 
 TFileKind KindOf(mode_t mode)
@@ -87,6 +82,32 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// Hidden, beside the target, and short enough for any name the target may
+// have; six characters follow.
+QByteArray TempNamePrefix(const QByteArray &target)
+{
+    const qsizetype cut = target.lastIndexOf('/');
+    return target.left(cut + 1) + '.' + target.mid(cut + 1).left(200) + '.';
+}
+
+// Gives an open file without a name (O_TMPFILE) a free name with the
+// prefix; empty, with errno set, when it cannot.
+QByteArray LinkUnnamedFile(int handle, const QByteArray &prefix)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 void SyncDirectory(const QByteArray &directory)
 {
     const int handle = open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,10 +137,10 @@ void TStream::WriteBuffer(const void *buffer, std::int64_t count)
 
 TFileStream::TFileStream(const QString &fileName) : FFileName(fileName)
 {
-    const QByteArray path = NativePath(fileName);
+    const QByteArray path = NativeFileName(fileName);
     FHandle = path.isEmpty() ? -1 : open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (FHandle < 0)
-        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(path.isEmpty() ? ENOENT : errno)));
+        throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(errno)));
     struct stat st {};
     if (fstat(FHandle, &st) != 0) {
         const int error = errno;
@@ -172,9 +193,9 @@ void TFileStream::SetSize(std::int64_t)
 
 TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
 {
-    FTargetPath = NativePath(fileName);
+    FTargetPath = NativeFileName(fileName);
     if (FTargetPath.isEmpty())
-        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(ENOENT)));
+        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
     if (!ResolveLinks(FTargetPath))
         throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
 
@@ -188,14 +209,18 @@ TSaveFileStream::TSaveFileStream(const QString &fileName) : FFileName(fileName)
     if (exists && faccessat(AT_FDCWD, FTargetPath.constData(), W_OK, AT_EACCESS) != 0)
         throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
 
-    const qsizetype cut = FTargetPath.lastIndexOf('/');
-    // Hidden, beside the target, and short enough for any name the target
-    // may have.
-    QByteArray pattern = FTargetPath.left(cut + 1) + '.' + FTargetPath.mid(cut + 1).left(200) + ".XXXXXX";
-    FHandle = mkostemp(pattern.data(), O_CLOEXEC);
-    if (FHandle < 0)
-        throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
-    FTempPath = pattern;
+    // The bytes go to a file without a name in the target's folder, so that
+    // a save killed at any moment leaves nothing behind; it is named only
+    // for the instant before the rename (Commit). Where the file system has
+    // no unnamed files, a hidden named one is made instead.
+    FHandle = open(DirectoryOf(FTargetPath).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (FHandle < 0) {
+        QByteArray pattern = TempNamePrefix(FTargetPath) + "XXXXXX";
+        FHandle = mkostemp(pattern.data(), O_CLOEXEC);
+        if (FHandle < 0)
+            throw EFOpenError(CannotCreateFile(fileName, SysErrorMessage(errno)));
+        FTempPath = pattern;
+    }
 
     if (exists) {
         // Keep owner and group where we may (only a privileged user can give
@@ -278,6 +303,11 @@ void TSaveFileStream::Commit()
         RaiseWriteError(EBADF);
     if (fsync(FHandle) != 0)
         RaiseWriteError(errno);
+    if (FTempPath.isEmpty()) {
+        FTempPath = LinkUnnamedFile(FHandle, TempNamePrefix(FTargetPath));
+        if (FTempPath.isEmpty())
+            RaiseWriteError(errno);
+    }
     const int handle = FHandle;
     FHandle = -1;
     if (close(handle) != 0)

@@ -71,8 +71,11 @@ private:
 
 // A new file written in place of a target, safely: the bytes go to a
 // temporary file in the target's folder, and Commit flushes it to disk and
-// renames it over the target. Until then the target is untouched; a stream
-// destroyed without Commit removes its temporary file. A replaced file keeps
+// renames it over the target. Until then the target is untouched. The
+// temporary file has no name (O_TMPFILE) until the instant before the
+// rename, so that a process killed at any moment leaves nothing behind;
+// where the file system has no such files it is a hidden named one, which
+// a stream destroyed without Commit removes. A replaced file keeps
 // its permission bits (and its owner where allowed); a target that is a
 // symbolic link is resolved, so the link's final target is replaced.
 class TSaveFileStream : public TStream {
@@ -92,8 +95,6 @@ public:
     // Flushes the bytes to disk and puts the file in the target's place;
     // raises EStreamError (the target then stays as it was).
     void Commit();
-    // The path of the temporary file while it exists (empty afterwards).
-    QByteArray TempPath() const { return FTempPath; }
 
 private:
     [[noreturn]] void RaiseWriteError(int error) const;
@@ -101,7 +102,7 @@ private:
 
     QString FFileName;
     QByteArray FTargetPath;
-    QByteArray FTempPath;
+    QByteArray FTempPath; // empty while the temporary file has no name
     int FHandle = -1;
     std::int64_t FSize = 0;
 };

@@ -1,12 +1,20 @@
 #include "sysutils.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <climits>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ParamStr0()
 {
-    return QCoreApplication::applicationFilePath();
+    // Qt's own answer decodes the name lossily.
+    QByteArray path(PATH_MAX, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
+    if (length <= 0 || length >= path.size())
+        return QCoreApplication::applicationFilePath();
+    path.truncate(length);
+    return FileNameFromNative(path);
 }
 
 QString ExtractFilePath(const QString &path)
@@ -17,8 +25,9 @@ QString ExtractFilePath(const QString &path)
 
 bool FileExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    const QByteArray native = NativeFileName(path);
+    struct stat st {};
+    return !native.isEmpty() && stat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 QString SysErrorMessage(int errorCode)

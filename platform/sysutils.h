@@ -1,6 +1,8 @@
 // Exceptions and small system helpers the application and the control share.
 #pragma once
 
+#include "filenames.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -43,7 +45,7 @@ inline void Assert(bool condition)
         throw EAssertionFailed();
 }
 
-// Full path of the running executable.
+// Full path of the running executable, its name kept exactly.
 QString ParamStr0();
 // The part of a path up to and including its last path delimiter.
 QString ExtractFilePath(const QString &path);

@@ -4,7 +4,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick"
+# clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes)
+# build the checked build of scripts/sanitize.sh and the fuzz targets.
+PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev"
 
 missing=""
 for package in $PACKAGES; do

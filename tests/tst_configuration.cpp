@@ -13,6 +13,8 @@
 #include <bitset>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,7 +171,7 @@ private slots:
         QTest::newRow("comment line") << QByteArray("[Sorvane]\n;Range1Start=5\nRange1End=9\n") << "0-9" << false;
         QTest::newRow("first of two equal keys") << QByteArray("[Sorvane]\nRange1Start=3\nRange1End=4\nRange1End=9\n")
                                                  << "0,3-4" << false;
-        QTest::newRow("binary junk") << QByteArray("\x00\xFF[\x01=\n=\n[]\n\xC3(", 16) << "0" << true;
+        QTest::newRow("binary junk") << QByteArray("\x00\xFF[\x01=\n=\n[]\n\xC3(", 13) << "0" << true;
     }
     void anExistingFileGivesItsSetAndIsNeverWritten()
     {
@@ -182,6 +184,47 @@ private slots:
         QCOMPARE(Members(range), ValueSet(expected));
         QCOMPARE(FMessages, iniError ? QStringList{IniError} : QStringList());
         QCOMPARE(ReadFile(BesideExecutable()), ini);
+    }
+
+    void aFileThatIsNoConfigurationIsReportedAndTheDefaultsAreUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notRegular = QStringLiteral("It is not a regular file");
+        const QString tooLarge = QStringLiteral("It is larger than 1 MiB, too large for a configuration file");
+        QTest::newRow("FIFO that no one writes") << "fifo" << notRegular;
+        QTest::newRow("link to an endless device") << "/dev/zero" << notRegular;
+        QTest::newRow("link to an empty device") << "/dev/null" << notRegular;
+        QTest::newRow("one byte over 1 MiB") << "large" << tooLarge;
+    }
+    void aFileThatIsNoConfigurationIsReportedAndTheDefaultsAreUsed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = QFile::encodeName(BesideExecutable());
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(path.constData(), 0644), 0);
+        else if (kind == QLatin1String("large"))
+            WriteFile(BesideExecutable(), Ranges({{"3", "4"}}) + ';' + QByteArray(1 << 20, 'x'));
+        else
+            QCOMPARE(symlink(QFile::encodeName(kind).constData(), path.constData()), 0);
+        TRange range;
+        LoadMarkedBytes(range, Places());
+        QCOMPARE(Members(range), ValueSet(DefaultSet));
+        QCOMPARE(FMessages, QStringList{QStringLiteral("Cannot read \"%1\". %2. Sorvane goes on with the default "
+                                                       "set of marked bytes.")
+                                            .arg(BesideExecutable(), reason)});
+    }
+
+    void aFileOfExactly1MiBIsRead()
+    {
+        QByteArray ini = Ranges({{"3", "4"}}) + ';';
+        ini += QByteArray((1 << 20) - ini.size(), 'x');
+        WriteFile(BesideExecutable(), ini);
+        TRange range;
+        LoadMarkedBytes(range, Places());
+        QCOMPARE(Members(range), ValueSet(QStringLiteral("0,3-4")));
+        QCOMPARE(FMessages, QStringList());
     }
 
     void anUnwritableExecutableFolderFallsBackToTheUserFolder()
