@@ -182,4 +182,3 @@ TSubstitutionParse ReadSubstitutions(const QString &fileName)
         lines.push_back({std::size_t(line.Number), line.Text.toStdString()});
     return ParseSubstitutions(lines);
 }
-}
