@@ -1,0 +1,86 @@
+#include "statusline.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusLine1"));
+    setSizeGripEnabled(false);
+    FPosition = AddField(true, QStringLiteral("PositionField"));
+    // The byte's field is the one a message replaces for a while.
+    FByte = AddField(false, QStringLiteral("ByteField"));
+    FMarked = AddField(true, QStringLiteral("MarkedField"));
+    FLineEnds = AddField(true, QStringLiteral("LineEndField"));
+    FMode = AddField(true, QStringLiteral("ModeField"));
+    FModified = AddField(true, QStringLiteral("ModifiedField"));
+    FInventoryButton = new QToolButton(this);
+    FInventoryButton->setObjectName(QStringLiteral("InventoryButton"));
+    FInventoryButton->setText(QStringLiteral("Inventory"));
+    FInventoryButton->setToolTip(QStringLiteral("Show or hide the inventory of marked bytes (F9)"));
+    FInventoryButton->setCheckable(true);
+    FInventoryButton->setAutoRaise(true);
+    addPermanentWidget(FInventoryButton);
+}
+
+QLabel *TStatusLine::AddField(bool permanent, const QString &name)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(name);
+    // The window's width is not set by the texts: a long one is cut.
+    label->setMinimumWidth(1);
+    if (permanent)
+        addPermanentWidget(label);
+    else
+        addWidget(label, 1);
+    return label;
+}
+
+QString TStatusLine::PositionText(const TStatusFacts &facts)
+{
+    return QStringLiteral("0x%1 (%2)  Ln %3, Col %4")
+        .arg(QString::number(facts.Offset, 16).toUpper())
+        .arg(facts.Offset)
+        .arg(facts.Line)
+        .arg(facts.Column);
+}
+
+QString TStatusLine::MarkedText(const TStatusFacts &facts)
+{
+    const QString index = facts.MarkedIndex ? QString::number(facts.MarkedIndex) : QStringLiteral("–");
+    return QStringLiteral("Marked %1 of %2").arg(index).arg(facts.MarkedTotal);
+}
+
+QString TStatusLine::LineEndText(const TStatusFacts &facts)
+{
+    const int kinds = (facts.Lf > 0) + (facts.CrLf > 0) + (facts.Cr > 0);
+    if (kinds == 0)
+        return QStringLiteral("No line ends");
+    if (kinds == 1)
+        return facts.Lf ? QStringLiteral("LF") : facts.CrLf ? QStringLiteral("CRLF") : QStringLiteral("CR");
+    QStringList counts;
+    if (facts.Lf)
+        counts << QStringLiteral("%1 LF").arg(facts.Lf);
+    if (facts.CrLf)
+        counts << QStringLiteral("%1 CRLF").arg(facts.CrLf);
+    if (facts.Cr)
+        counts << QStringLiteral("%1 CR").arg(facts.Cr);
+    return QStringLiteral("Mixed: ") + counts.join(QStringLiteral(", "));
+}
+
+void TStatusLine::Show(const TStatusFacts &facts)
+{
+    FPosition->setText(PositionText(facts));
+    FByte->setText(facts.Byte ? QString::fromStdString(facts.ByteName) : QStringLiteral("End of document"));
+    FMarked->setText(MarkedText(facts));
+    FLineEnds->setText(LineEndText(facts));
+    FMode->setText(facts.InsertMode ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
+    FModified->setText(facts.Modified ? QStringLiteral("Modified") : QStringLiteral("Unmodified"));
+}
+
+QString TStatusLine::PositionText() const { return FPosition->text(); }
+QString TStatusLine::ByteText() const { return FByte->text(); }
+QString TStatusLine::MarkedText() const { return FMarked->text(); }
+QString TStatusLine::LineEndText() const { return FLineEnds->text(); }
+QString TStatusLine::ModeText() const { return FMode->text(); }
+QString TStatusLine::ModifiedText() const { return FModified->text(); }
