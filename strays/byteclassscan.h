@@ -4,7 +4,8 @@
 // A set holds the 256 byte values as 32 bytes: value n is bit (n mod 8) of
 // byte (n div 8). The scans look at the positions from..to-1 of data and
 // return the position found, or -1 when no byte in that range is in the set.
-// An empty or reversed range (from >= to) finds nothing.
+// The counts give how many bytes of the range are in the set. An empty or
+// reversed range (from >= to) finds nothing and counts 0.
 #pragma once
 
 #include <array>
@@ -31,12 +32,18 @@ std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, 
 std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
                                    const TByteClassSet &set);
 
+// Number of positions in [from, to) whose byte is in set.
+std::size_t CountInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                             const TByteClassSet &set);
+
 // The same scans on a chosen path; a path that is not available falls back
 // to the table loop.
 std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
                                     std::size_t to, const TByteClassSet &set);
 std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
                                    std::size_t to, const TByteClassSet &set);
+std::size_t CountInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                             std::size_t to, const TByteClassSet &set);
 
 // The same scans over a document held as two pieces; positions count from
 // the start of the first piece.
@@ -44,3 +51,5 @@ std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t fro
                                     const TByteClassSet &set);
 std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                                    const TByteClassSet &set);
+std::size_t CountInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                             const TByteClassSet &set);
