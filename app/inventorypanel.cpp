@@ -12,12 +12,12 @@ enum TColumn { colByte, colCount, colFirst, colCountOf };
 constexpr int kValueRole = Qt::UserRole;
 constexpr int kOffsetRole = Qt::UserRole + 1;
 
-QTreeWidgetItem *NewRow(const TInventoryRow &row)
+QTreeWidgetItem *NewRow(const TInventoryLine &row)
 {
     auto *item = new QTreeWidgetItem;
     item->setText(colByte, QString::fromStdString(row.Name));
     item->setText(colCount, QString::number(row.Count));
-    item->setText(colFirst, QStringLiteral("%1:%2").arg(row.FirstLine).arg(row.FirstColumn));
+    item->setText(colFirst, QStringLiteral("%1:%2").arg(row.First.Line).arg(row.First.Column));
     item->setTextAlignment(colCount, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(colByte, kValueRole, row.Value);
     item->setData(colByte, kOffsetRole, quint64(row.FirstOffset));
@@ -56,13 +56,13 @@ TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
     connect(FTree, &QTreeWidget::itemSelectionChanged, this, &TInventoryPanel::SelectedValueChanged);
 }
 
-void TInventoryPanel::SetRows(const std::vector<TInventoryRow> &rows)
+void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
 {
     const std::optional<std::uint8_t> selected = SelectedValue();
     const QSignalBlocker blocker(FTree);
     FTree->clear();
     QTreeWidgetItem *keep = nullptr;
-    for (const TInventoryRow &row : rows) {
+    for (const TInventoryLine &row : rows) {
         QTreeWidgetItem *item = NewRow(row);
         FTree->addTopLevelItem(item);
         if (selected == row.Value)

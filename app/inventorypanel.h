@@ -5,6 +5,8 @@
 // F3 and Shift+F3 step through that value only.
 #pragma once
 
+#include "documentstatistics.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -15,13 +17,6 @@ class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-struct TInventoryRow {
-    std::uint8_t Value = 0;
-    std::string Name;          // the byte's description
-    std::uint64_t Count = 0;
-    std::uint64_t FirstOffset = 0;
-    std::uint64_t FirstLine = 1, FirstColumn = 1;
-};
 
 class TInventoryPanel : public QWidget {
     Q_OBJECT
@@ -31,7 +26,7 @@ public:
 
     // Shows the rows in the order given (the most frequent first); the
     // selected value stays selected when it is still present.
-    void SetRows(const std::vector<TInventoryRow> &rows);
+    void SetRows(const std::vector<TInventoryLine> &rows);
     // Says that the rows are being counted (large documents).
     void ShowCounting();
     // The value of the selected row, if a row is selected.

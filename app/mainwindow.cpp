@@ -21,12 +21,17 @@ std::unique_ptr<TRange> MarkedBytes;
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     ApplyStoredLayout();
+    AddStatusAndInventory();
+    CreateShortcuts();
+    FitWidthToRow();
     setWindowIcon(QIcon(QStringLiteral(":/sorvane/sorvane.png")));
     try {
         FormCreate(this);
     } catch (...) {
         HandleException();
     }
+    ConnectStatistics();
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1()
@@ -170,31 +175,12 @@ void TForm1::Button4Click(QObject *)
 
 void TForm1::Button2Click(QObject *)
 {
-    if (!MarkedBytes)
-        return;
-    // Scans the store's memory from the byte before the cursor down to 0.
-    const int start = HexEditor1->GetCursorPos();
-    if (start <= 0)
-        return;
-    const std::ptrdiff_t found =
-        FindLastInByteClass(HexEditor1->DataSpans(), 0, std::size_t(start), MarkedBytes->Values());
-    if (found >= 0)
-        GoToMarkedByte(int(found));
+    StepToMarkedByte(false);
 }
 
 void TForm1::Button3Click(QObject *)
 {
-    if (!MarkedBytes)
-        return;
-    // Scans the store's memory from the byte after the cursor to the end.
-    const int size = HexEditor1->DataSize();
-    const int from = std::max(HexEditor1->GetCursorPos() + 1, 0);
-    if (from >= size)
-        return;
-    const std::ptrdiff_t found =
-        FindFirstInByteClass(HexEditor1->DataSpans(), std::size_t(from), std::size_t(size), MarkedBytes->Values());
-    if (found >= 0)
-        GoToMarkedByte(int(found));
+    StepToMarkedByte(true);
 }
 
 void TForm1::GoToMarkedByte(int pos)

@@ -14,6 +14,9 @@ class THexEditor;
 class TOpenDialog;
 class TSaveDialog;
 class TRange;
+class TDocumentStatistics;
+class TInventoryPanel;
+class TStatusLine;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -47,12 +50,65 @@ public:
     // "Save as": writes the document to the file the user chooses.
     void Button4Click(QObject *Sender);
 
+    // The status line under the control and the inventory panel beside it.
+    TStatusLine *StatusLine1 = nullptr;
+    TInventoryPanel *InventoryPanel1 = nullptr;
+    TDocumentStatistics *Statistics() const { return FStatistics; }
+
+    // Opens the file named on the command line as soon as the event loop
+    // runs; an error shows as for "Open..." and the empty document stays.
+    void OpenFileAtStart(const QString &fileName);
+    // Opens a file handed to the window (command line, drop) after asking
+    // about unsaved changes.
+    void OpenDocument(const QString &fileName);
+    // Ctrl+S: saves a named document to its own file, runs "Save as" for an
+    // Untitled one.
+    void SaveDocument();
+    // Ctrl+G: asks for an offset or line:column and moves there.
+    void ShowGotoDialog();
+    // Moves the cursor to what was typed in Go to; returns an empty text, or
+    // the reason it moved nothing.
+    QString GoToText(const QString &text);
+    // F9 and the status line's button: shows or hides the inventory panel.
+    void ToggleInventory();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Creates the controls with the window's stored settings, in the order
     // of the stored layout, and lets the control finish them.
     void ApplyStoredLayout();
-    // Moves the cursor to a found marked byte and gives the control focus.
+    // Moves the cursor to a byte (a found marked byte, a Go to target) and
+    // gives the control focus.
     void GoToMarkedByte(int pos);
+
+    // Puts the status line under the control and the inventory panel beside
+    // it; the control gives up their room.
+    void AddStatusAndInventory();
+    // The window-wide keys: F3, Shift+F3, Ctrl+O, Ctrl+S, Ctrl+Shift+S,
+    // Ctrl+G, F9.
+    void CreateShortcuts();
+    // Widens the window, when needed, so that a whole row shows: the gutter,
+    // every byte column and the character field.
+    void FitWidthToRow();
+    // Keeps the statistics current from the control's changes.
+    void ConnectStatistics();
+    // Updates the status line once the current event has been handled.
+    void ScheduleStatusUpdate();
+    void UpdateStatusLine();
+    // Next (forward) or Prev: the nearest marked byte after or before the
+    // cursor, or of the value selected in the inventory panel only.
+    void StepToMarkedByte(bool forward);
+    void ShowInventoryRows();
+
+    TDocumentStatistics *FStatistics = nullptr;
+    bool FStatusUpdatePending = false;
+    // The cursor position at which the status line's message was shown; the
+    // message goes when the cursor moves.
+    int FMessagePos = -1;
 };
 
 // The main window, set when the application creates it.
