@@ -22,3 +22,4 @@ int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
 int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
+int RunKeystrokeBench(const TBenchOptions &options); // bench_keystroke.cpp

@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         {QStringLiteral("load"), RunLoadBench}, {QStringLiteral("save"), RunSaveBench},
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
+        {QStringLiteral("keystroke"), RunKeystrokeBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())
