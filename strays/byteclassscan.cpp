@@ -12,6 +12,8 @@
 // bit.
 #include "byteclassscan.h"
 
+#include "spanparts.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -57,7 +59,21 @@ std::ptrdiff_t TableLast(const std::uint8_t *data, std::size_t from, std::size_t
     return -1;
 }
 
+std::size_t TableCount(const std::uint8_t *data, std::size_t from, std::size_t to,
+                       const TByteClassSet &set)
+{
+    const std::array<bool, 256> table = MembershipTable(set);
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i)
+        count += table[data[i]];
+    return count;
+}
+
 #ifdef SORVANE_SCAN_X86
+
+// Counting adds the hits (0xFF = -1 per byte) into byte-wide counters and
+// sums those into wide ones before they can overflow.
+constexpr std::size_t CountBatchVectors = 255;
 
 // The three 16-byte lookup tables of the nibble test.
 struct TNibbleTables {
@@ -96,9 +112,8 @@ __attribute__((target("ssse3"))) inline TSsse3Tables LoadSsse3(const TNibbleTabl
             _mm_load_si128(reinterpret_cast<const __m128i *>(t.Bit))};
 }
 
-// Bit i of the result: byte i of the 16 at p is in the set.
-__attribute__((target("ssse3"))) inline std::uint32_t Classify16(const TSsse3Tables &t,
-                                                                 const std::uint8_t *p)
+// Byte i of the result is 0xFF when byte i of the 16 at p is in the set.
+__attribute__((target("ssse3"))) inline __m128i Hits16(const TSsse3Tables &t, const std::uint8_t *p)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const __m128i index = _mm_and_si128(v, _mm_set1_epi8(char(0x8F)));
@@ -107,8 +122,14 @@ __attribute__((target("ssse3"))) inline std::uint32_t Classify16(const TSsse3Tab
         _mm_shuffle_epi8(t.High, _mm_xor_si128(index, _mm_set1_epi8(char(0x80)))));
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
     const __m128i bit = _mm_shuffle_epi8(t.Bit, hi);
-    const __m128i hit = _mm_cmpeq_epi8(_mm_and_si128(row, bit), bit);
-    return std::uint32_t(_mm_movemask_epi8(hit));
+    return _mm_cmpeq_epi8(_mm_and_si128(row, bit), bit);
+}
+
+// Bit i of the result: byte i of the 16 at p is in the set.
+__attribute__((target("ssse3"))) inline std::uint32_t Classify16(const TSsse3Tables &t,
+                                                                 const std::uint8_t *p)
+{
+    return std::uint32_t(_mm_movemask_epi8(Hits16(t, p)));
 }
 
 __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3First(const std::uint8_t *data,
@@ -157,6 +178,25 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *da
         if (const std::uint32_t mask = Classify16(t, data + from))
             return std::ptrdiff_t(from + HighestBit(mask));
     return -1;
+}
+
+__attribute__((target("ssse3"))) std::size_t Ssse3Count(const std::uint8_t *data, std::size_t from,
+                                                        std::size_t to, const TByteClassSet &set)
+{
+    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    std::size_t p = from;
+    while (to - p >= 16) {
+        const std::size_t vectors = std::min(CountBatchVectors, (to - p) / 16);
+        __m128i counts = zero;
+        for (std::size_t i = 0; i < vectors; ++i, p += 16)
+            counts = _mm_sub_epi8(counts, Hits16(t, data + p));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(counts, zero));
+    }
+    const std::size_t vectorCount =
+        std::size_t(_mm_cvtsi128_si64(sum)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+    return vectorCount + TableCount(data, p, to, set);
 }
 
 // ----- AVX2: 32 bytes at a time --------------------------------------------------------
@@ -252,6 +292,28 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data
     return -1;
 }
 
+__attribute__((target("avx2"))) std::size_t Avx2Count(const std::uint8_t *data, std::size_t from,
+                                                      std::size_t to, const TByteClassSet &set)
+{
+    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sum = zero;
+    std::size_t p = from;
+    while (to - p >= 64) {
+        const std::size_t pairs = std::min(CountBatchVectors, (to - p) / 64);
+        __m256i countsA = zero, countsB = zero;
+        for (std::size_t i = 0; i < pairs; ++i, p += 64) {
+            countsA = _mm256_sub_epi8(countsA, Classify32(t, data + p));
+            countsB = _mm256_sub_epi8(countsB, Classify32(t, data + p + 32));
+        }
+        sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_sad_epu8(countsA, zero), _mm256_sad_epu8(countsB, zero)));
+    }
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    const std::size_t vectorCount =
+        std::size_t(_mm_cvtsi128_si64(half)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+    return vectorCount + Ssse3Count(data, p, to, set);
+}
+
 #endif  // SORVANE_SCAN_X86
 
 TByteScanPath UsablePath(TByteScanPath path)
@@ -325,6 +387,23 @@ std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data,
     }
 }
 
+std::size_t CountInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
+                             std::size_t to, const TByteClassSet &set)
+{
+    if (from >= to)
+        return 0;
+    switch (UsablePath(path)) {
+#ifdef SORVANE_SCAN_X86
+    case TByteScanPath::Avx2:
+        return Avx2Count(data, from, to, set);
+    case TByteScanPath::Ssse3:
+        return Ssse3Count(data, from, to, set);
+#endif
+    default:
+        return TableCount(data, from, to, set);
+    }
+}
+
 std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
                                     const TByteClassSet &set)
 {
@@ -367,4 +446,19 @@ std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from
         to = split;
     }
     return FindLastInByteClass(spans[0].Data, from, to, set);
+}
+
+std::size_t CountInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
+                             const TByteClassSet &set)
+{
+    return CountInByteClass(BestByteScanPath(), data, from, to, set);
+}
+
+std::size_t CountInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                             const TByteClassSet &set)
+{
+    std::size_t count = 0;
+    for (const TSpanPart &part : PartsOf(spans, from, to))
+        count += CountInByteClass(part.Data, 0, part.Size, set);
+    return count;
 }

@@ -15,6 +15,9 @@
 class TMarkedCounts {
 public:
     TMarkedCounts();
+    // The block counter refers to this object's set.
+    TMarkedCounts(const TMarkedCounts &) = delete;
+    TMarkedCounts &operator=(const TMarkedCounts &) = delete;
 
     // Counts the bytes of the set in every block; call again when the set
     // changes.

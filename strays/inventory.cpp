@@ -1,0 +1,20 @@
+#include "inventory.h"
+
+#include <algorithm>
+
+std::vector<TInventoryRow> MarkedInventory(const TDocumentSpans &spans, const TByteHistogram &histogram,
+                                           const TByteClassSet &marked)
+{
+    TByteClassSet present{};
+    for (unsigned value = 0; value < 256; ++value)
+        if (histogram[value] > 0 && ((marked[value >> 3] >> (value & 7)) & 1))
+            present[value >> 3] |= std::uint8_t(1u << (value & 7));
+    const std::array<std::ptrdiff_t, 256> first = FirstOccurrences(spans, present);
+    std::vector<TInventoryRow> rows;
+    for (unsigned value = 0; value < 256; ++value)
+        if (first[value] >= 0)
+            rows.push_back({std::uint8_t(value), histogram[value], std::size_t(first[value])});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TInventoryRow &a, const TInventoryRow &b) { return a.Count > b.Count; });
+    return rows;
+}
