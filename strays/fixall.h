@@ -1,0 +1,61 @@
+// "Fix all": the document rebuilt in one pass with marked units replaced by
+// their substitutions.
+//
+// The new content is written front to back from the two pieces: each run of
+// unchanged bytes is copied once and each replaced unit's text is written
+// in its place, so the cost is one copy of the document plus the scan,
+// whatever the number of occurrences.
+#pragma once
+
+#include "byteclassscan.h"
+#include "documentspans.h"
+#include "substitutions.h"
+#include "utf8decoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// A growable block of bytes that is never zero-filled: the new content of a
+// document of up to some GiB is written once, not cleared first.
+class TByteBuffer {
+public:
+    TByteBuffer() = default;
+    ~TByteBuffer();
+    TByteBuffer(TByteBuffer &&other) noexcept;
+    TByteBuffer &operator=(TByteBuffer &&other) noexcept;
+    TByteBuffer(const TByteBuffer &) = delete;
+    TByteBuffer &operator=(const TByteBuffer &) = delete;
+
+    const std::uint8_t *Data() const { return FData; }
+    std::size_t Size() const { return FSize; }
+    // Makes room for at least capacity bytes in all; throws std::bad_alloc.
+    void Reserve(std::size_t capacity);
+    void Append(const std::uint8_t *data, std::size_t size);
+    void Append(std::string_view text);
+
+private:
+    std::uint8_t *FData = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
+};
+
+struct TFixAllResult {
+    std::size_t Count = 0;  // units (Bytes mode: bytes) replaced
+    TByteBuffer Bytes;      // the whole new content
+};
+
+// Bytes mode: every byte of the value replaced by the text.
+TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement);
+// UTF-8 mode: every marked unit of the value replaced by the text. Only
+// marked units count, so a byte-order mark at the first byte stays.
+TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
+                              std::string_view replacement, TUtf8Context context = {});
+
+// Bytes mode: every byte of the marked set that has a substitution.
+TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteClassSet &marked,
+                                   const TSubstitutions &table);
+// UTF-8 mode: every marked character that has a substitution (invalid
+// units have none and stay).
+TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker &marker,
+                                  const TSubstitutions &table, TUtf8Context context = {});

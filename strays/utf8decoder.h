@@ -1,0 +1,100 @@
+// Reading a document held as two pieces as UTF-8 units and telling which
+// are marked.
+//
+// A unit is one character (1 to 4 bytes) or one maximal invalid subpart
+// (1 to 3 bytes). Every byte that is not a continuation byte (80..BF) starts
+// a unit, so a unit is found from any position by looking back at most
+// three bytes. A character may straddle the two pieces.
+#pragma once
+
+#include "documentspans.h"
+#include "utf8rules.h"
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The rules made ready for decoding: the marked ASCII set, a bitmap of the
+// non-ASCII code points that are marked, the allowed code points and the
+// tables of the vector scans. Build one whenever the rules change; it is
+// read-only afterwards and may be shared between threads.
+class TUtf8Marker {
+public:
+    explicit TUtf8Marker(const TUtf8Rules &rules);
+
+    const TUtf8Rules &Rules() const { return FRules; }
+    // Why the valid character would be marked (see ClassifyCodePoint), from
+    // the tables.
+    TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
+    // Whether the valid character is marked; the scans' hot test.
+    bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+
+    // The bytes whose presence in a block needs a closer look: the marked
+    // ASCII bytes and every byte above 127.
+    const TByteClassSet &CandidateBytes() const { return FCandidates; }
+    // Lead bytes C2..DF none of whose 64 characters is marked; text made of
+    // these and unmarked ASCII is checked 32 bytes at a time.
+    const TByteClassSet &CleanTwoByteLeads() const { return FCleanLeads; }
+    // Bytes that always need a closer look in such text: the marked ASCII
+    // bytes and every lead byte but the clean two-byte leads.
+    const TByteClassSet &BlockStoppers() const { return FStoppers; }
+
+private:
+    bool Allowed(char32_t codePoint) const;
+
+    TUtf8Rules FRules;
+    std::vector<char32_t> FAllowSorted;
+    TByteClassSet FMarkedAscii{};
+    TByteClassSet FCandidates{};
+    TByteClassSet FCleanLeads{};
+    TByteClassSet FStoppers{};
+};
+
+// One unit of the document.
+struct TUtf8Unit {
+    std::size_t Start = 0;
+    std::uint8_t Length = 0;           // 1..4; 0 only past the end
+    TInvalidUtf8 Invalid = TInvalidUtf8::None;
+    char32_t CodePoint = 0;            // the character when valid
+    TUtf8MarkReason Mark = TUtf8MarkReason::None;
+
+    bool Valid() const { return Invalid == TInvalidUtf8::None; }
+    bool Marked() const { return Mark != TUtf8MarkReason::None; }
+};
+
+// The value a unit stands for, as fix all and the inventory group units:
+// a character, or a kind of invalid subpart.
+struct TUtf8Value {
+    TInvalidUtf8 Invalid = TInvalidUtf8::None;
+    char32_t CodePoint = 0;            // when Invalid is None
+
+    static TUtf8Value Of(const TUtf8Unit &unit) { return {unit.Invalid, unit.Valid() ? unit.CodePoint : 0}; }
+    auto operator<=>(const TUtf8Value &) const = default;
+};
+
+// Where the spans lie in the document: a caller that reads a file in blocks
+// passes false for every block but the first, so that a byte-order mark at
+// the start of a later block is marked.
+struct TUtf8Context {
+    bool SpansStartDocument = true;
+};
+
+// The unit that begins at start, which must be a unit start (a position
+// below the size whose byte is not a continuation byte, or a stray
+// continuation byte); bytes past the end of the spans count as missing, so
+// a sequence cut by the end is truncated.
+TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const TUtf8Marker &marker,
+                           TUtf8Context context = {});
+// The unit that contains the position pos (below the size).
+TUtf8Unit Utf8UnitContaining(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker,
+                             TUtf8Context context = {});
+// The start of the unit that contains pos (below the size).
+std::size_t Utf8UnitStart(const TDocumentSpans &spans, std::size_t pos);
+
+// How many bytes at the end of the spans (0..3) are the valid beginning of
+// a character that the bytes after them may complete. A caller reading in
+// blocks keeps them for the next block and decodes only the rest, except at
+// the end of the document.
+std::size_t Utf8IncompleteTail(const TDocumentSpans &spans);

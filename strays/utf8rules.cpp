@@ -1,0 +1,183 @@
+#include "utf8rules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unicode/uchar.h>
+
+namespace {
+
+bool InByteSet(const TByteClassSet &set, unsigned value)
+{
+    return (set[value >> 3] >> (value & 7)) & 1;
+}
+
+// Why a non-ASCII character is marked for what it is, whatever the options.
+TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
+{
+    const UChar32 c = UChar32(codePoint);
+    if (codePoint <= 0x9F)
+        return TUtf8MarkReason::C1Control;
+    if (codePoint == 0xFEFF)
+        return atDocumentStart ? TUtf8MarkReason::None : TUtf8MarkReason::MisplacedBom;
+    if (u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL))
+        return TUtf8MarkReason::BidiControl;
+    if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        return TUtf8MarkReason::Invisible;
+    if (u_isUWhiteSpace(c))
+        return TUtf8MarkReason::NonAsciiSpace;
+    if (u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT))
+        return TUtf8MarkReason::Noncharacter;
+    if (u_charType(c) == U_UNASSIGNED)
+        return TUtf8MarkReason::Unassigned;
+    return TUtf8MarkReason::None;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}
+
+std::string InvalidValueText(std::string_view fileName, std::string_view key, std::string_view value,
+                             std::string_view hint)
+{
+    std::string text(fileName);
+    text += ": the value \"";
+    text += value;
+    text += "\" of \"";
+    text += key;
+    text += "\" is not valid: ";
+    text += hint;
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+const char *InvalidUtf8Text(TInvalidUtf8 invalid)
+{
+    switch (invalid) {
+    case TInvalidUtf8::None: return "";
+    case TInvalidUtf8::StrayContinuation: return "stray continuation byte";
+    case TInvalidUtf8::Truncated: return "truncated sequence";
+    case TInvalidUtf8::Overlong: return "overlong form";
+    case TInvalidUtf8::Surrogate: return "surrogate";
+    case TInvalidUtf8::AboveMax: return "above U+10FFFF";
+    case TInvalidUtf8::InvalidByte: return "invalid byte";
+    }
+    return "";
+}
+
+const char *Utf8MarkReasonText(TUtf8MarkReason reason)
+{
+    switch (reason) {
+    case TUtf8MarkReason::None: return "";
+    case TUtf8MarkReason::Invalid: return "invalid UTF-8";
+    case TUtf8MarkReason::AsciiInSet: return "marked ASCII byte";
+    case TUtf8MarkReason::C1Control: return "C1 control";
+    case TUtf8MarkReason::MisplacedBom: return "byte-order mark not at the start";
+    case TUtf8MarkReason::BidiControl: return "bidirectional control";
+    case TUtf8MarkReason::Invisible: return "invisible or format character";
+    case TUtf8MarkReason::NonAsciiSpace: return "non-ASCII white space";
+    case TUtf8MarkReason::Noncharacter: return "noncharacter";
+    case TUtf8MarkReason::Unassigned: return "unassigned code point";
+    case TUtf8MarkReason::NonAscii: return "non-ASCII character";
+    }
+    return "";
+}
+
+TUtf8MarkReason ClassifyCodePoint(const TUtf8Rules &rules, char32_t codePoint, bool atDocumentStart)
+{
+    if (std::find(rules.Allow.begin(), rules.Allow.end(), codePoint) != rules.Allow.end())
+        return TUtf8MarkReason::None;
+    if (codePoint < 0x80)
+        return InByteSet(rules.MarkedAscii, unsigned(codePoint)) ? TUtf8MarkReason::AsciiInSet
+                                                                  : TUtf8MarkReason::None;
+    const TUtf8MarkReason reason = PropertyReason(codePoint, atDocumentStart);
+    if (reason == TUtf8MarkReason::None && rules.MarkAllNonAscii)
+        return TUtf8MarkReason::NonAscii;
+    return reason;
+}
+
+// ----- Settings --------------------------------------------------------------------------
+
+TSettingValue<TEncoding> ParseEncodingSetting(std::string_view text, std::string_view fileName)
+{
+    const std::string value = Lower(text);
+    if (value.empty() || value == "bytes")
+        return {TEncoding::Bytes, {}};
+    if (value == "utf-8" || value == "utf8")
+        return {TEncoding::Utf8, {}};
+    return {TEncoding::Bytes, InvalidValueText(fileName, "Encoding", text, "use \"Bytes\" or \"UTF-8\"")};
+}
+
+TSettingValue<bool> ParseMarkAllNonAsciiSetting(std::string_view text, std::string_view fileName)
+{
+    if (text.empty() || text == "0")
+        return {false, {}};
+    if (text == "1")
+        return {true, {}};
+    return {false, InvalidValueText(fileName, "MarkAllNonAscii", text, "use 0 or 1")};
+}
+
+TSettingValue<std::vector<char32_t>> ParseAllowSetting(std::string_view text, std::string_view fileName)
+{
+    TSettingValue<std::vector<char32_t>> result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t' || text[i] == ',') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',')
+            ++end;
+        const std::string_view item = text.substr(i, end - i);
+        char32_t codePoint = 0;
+        if (!ParseCodePointLabel(item, codePoint)) {
+            const std::string hint = "\"" + std::string(item) + "\" is not a code point written U+XXXX";
+            return {{}, InvalidValueText(fileName, "Allow", text, hint)};
+        }
+        result.Value.push_back(codePoint);
+        i = end;
+    }
+    return result;
+}
+
+std::string CodePointLabel(char32_t codePoint)
+{
+    char label[16];
+    std::snprintf(label, sizeof label, "U+%04X", unsigned(codePoint));
+    return label;
+}
+
+bool ParseCodePointLabel(std::string_view text, char32_t &codePoint)
+{
+    if (text.size() < 6 || text.size() > 8 || (text[0] != 'U' && text[0] != 'u') || text[1] != '+')
+        return false;
+    std::uint32_t value = 0;
+    for (const char c : text.substr(2)) {
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return false;
+        value = value * 16 + std::uint32_t(digit);
+    }
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return false;
+    codePoint = char32_t(value);
+    return true;
+}

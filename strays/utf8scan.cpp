@@ -1,0 +1,263 @@
+// The scans move through the document in three ways:
+// - over unmarked ASCII, the byte-class scan skips to the next candidate
+//   byte (a marked ASCII byte or any byte above 127);
+// - over a stretch with no stopper byte (marked ASCII, lead bytes other than
+//   clean two-byte leads), only the pairing of lead and continuation bytes
+//   can be wrong, and CleanPrefix checks it 32 bytes at a time;
+// - everything else is decoded unit by unit.
+// A stretch is at most StretchLimit bytes, so that its two passes (finding
+// the stopper, checking the pairing) read memory that is still in cache.
+#include "utf8scan.h"
+
+#include "utf8sequence.h"
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SORVANE_UTF8_X86 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr std::size_t StretchLimit = 64 * 1024;
+
+bool InByteSet(const TByteClassSet &set, unsigned value)
+{
+    return (set[value >> 3] >> (value & 7)) & 1;
+}
+
+// Where the piece holding pos (below the size) begins and ends, and its
+// bytes from pos on.
+std::size_t PieceStart(const TDocumentSpans &spans, std::size_t pos)
+{
+    return pos < spans[0].Size ? 0 : spans[0].Size;
+}
+
+std::size_t PieceEnd(const TDocumentSpans &spans, std::size_t pos)
+{
+    return pos < spans[0].Size ? spans[0].Size : TotalSize(spans);
+}
+
+const std::uint8_t *PieceBytes(const TDocumentSpans &spans, std::size_t pos)
+{
+    return pos < spans[0].Size ? spans[0].Data + pos : spans[1].Data + (pos - spans[0].Size);
+}
+
+// Length of the leading bytes of data[0..size) made of whole units that are
+// unmarked ASCII or two-byte characters, given that the bytes hold no
+// stopper: every byte from C0 up is then a clean two-byte lead, and a lead
+// must be followed by exactly one continuation byte. The result ends at a
+// unit boundary; a lead in the last byte is left for the caller.
+std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k)
+{
+    while (k < size) {
+        const std::uint8_t b = data[k];
+        if (b < 0x80)
+            ++k;
+        else if (b >= 0xC0 && k + 1 < size && IsUtf8Continuation(data[k + 1]))
+            k += 2;
+        else
+            break;
+    }
+    return k;
+}
+
+#ifdef SORVANE_UTF8_X86
+
+bool HasAvx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return avx2;
+}
+
+// Per 32-byte block: bit i of `continuation` is set for a byte 80..BF, of
+// `lead` for a byte from C0 up; the block pairs correctly when every
+// continuation bit is the bit after a lead bit (the lead of bit 0 being the
+// last byte of the block before).
+__attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size)
+{
+    const __m256i belowC0 = _mm256_set1_epi8(char(0xC0));
+    std::uint32_t carry = 0;
+    std::size_t k = 0;
+    for (; k + 32 <= size; k += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + k));
+        const std::uint32_t high = std::uint32_t(_mm256_movemask_epi8(v));
+        // Signed, 80..BF are the values below C0.
+        const std::uint32_t continuation = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(belowC0, v)));
+        const std::uint32_t lead = high & ~continuation;
+        if (continuation != ((lead << 1) | carry))
+            return k - carry;
+        carry = lead >> 31;
+    }
+    return CleanPrefixScalar(data, size, k - carry);
+}
+
+#endif
+
+std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size)
+{
+#ifdef SORVANE_UTF8_X86
+    if (HasAvx2())
+        return CleanPrefixAvx2(data, size);
+#endif
+    return CleanPrefixScalar(data, size, 0);
+}
+
+// The first unit start at or after pos.
+std::size_t UnitStartFrom(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker)
+{
+    if (pos >= TotalSize(spans))
+        return pos;
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    return start == pos ? pos : start + DecodeUtf8UnitAt(spans, start, marker).Length;
+}
+
+// Calls visit(unit) for each marked unit starting in [from, to) until it
+// returns false; returns the number of calls.
+template <class Visit>
+std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size_t to, const TUtf8Marker &marker,
+                        TUtf8Context context, Visit &&visit)
+{
+    to = std::min(to, TotalSize(spans));
+    std::size_t visited = 0;
+    std::size_t p = UnitStartFrom(spans, from, marker);
+    while (p < to) {
+        const std::uint8_t b = ByteAt(spans, p);
+        if (!InByteSet(marker.CandidateBytes(), b)) {
+            const std::ptrdiff_t candidate = FindFirstInByteClass(spans, p, to, marker.CandidateBytes());
+            if (candidate < 0)
+                break;
+            p = std::size_t(candidate);
+            continue;
+        }
+        if (InByteSet(marker.CleanTwoByteLeads(), b)) {
+            const std::size_t end = std::min({to, PieceEnd(spans, p), p + StretchLimit});
+            const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
+            const std::size_t clean = CleanPrefix(PieceBytes(spans, p), (stopper < 0 ? end : std::size_t(stopper)) - p);
+            if (clean > 0) {
+                p += clean;
+                continue;
+            }
+        }
+        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, p, marker, context);
+        if (unit.Marked()) {
+            ++visited;
+            if (!visit(unit))
+                break;
+        }
+        p += unit.Length;
+    }
+    return visited;
+}
+
+// Start of the last marked unit starting in [from, to), decoding forward;
+// -1 if none.
+std::ptrdiff_t LastMarkedByDecoding(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                    const TUtf8Marker &marker, TUtf8Context context)
+{
+    std::ptrdiff_t last = -1;
+    ScanForward(spans, from, to, marker, context, [&](const TUtf8Unit &unit) {
+        last = std::ptrdiff_t(unit.Start);
+        return true;
+    });
+    return last;
+}
+
+// From the stopper-free bytes that end at q, the first unit start that
+// begins a run of clean units reaching up to q, found by checking the
+// pairing forward from a unit start near the stretch's beginning; sets
+// `found` to a marked unit when the stretch holds one.
+std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t from, std::size_t q,
+                                     const TUtf8Marker &marker, TUtf8Context context, std::ptrdiff_t &found)
+{
+    const std::size_t low = std::max({from, PieceStart(spans, q - 1), q > StretchLimit ? q - StretchLimit : 0});
+    const std::ptrdiff_t stopper = FindLastInByteClass(spans, low, q, marker.BlockStoppers());
+    const std::size_t afterStopper = stopper < 0 ? low : std::size_t(stopper) + 1;
+    // Continuation bytes right after the stopper belong to the unit before
+    // them (or are strays); the stretch's units start after them. A fourth
+    // one in a row is a stray itself and fails the check.
+    std::size_t start = afterStopper;
+    while (start < q && start < afterStopper + 3 && IsUtf8Continuation(ByteAt(spans, start)))
+        ++start;
+    if (start == q)
+        return q;
+    if (CleanPrefix(PieceBytes(spans, start), q - start) < q - start)
+        found = LastMarkedByDecoding(spans, start, q, marker, context);
+    return start;
+}
+
+} // namespace
+
+std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                   const TUtf8Marker &marker, TUtf8Context context)
+{
+    std::ptrdiff_t found = -1;
+    ScanForward(spans, from, to, marker, context, [&](const TUtf8Unit &unit) {
+        found = std::ptrdiff_t(unit.Start);
+        return false;
+    });
+    return found;
+}
+
+std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                  const TUtf8Marker &marker, TUtf8Context context)
+{
+    std::size_t q = std::min(to, TotalSize(spans));
+    while (q > from) {
+        const std::uint8_t b = ByteAt(spans, q - 1);
+        if (!InByteSet(marker.CandidateBytes(), b)) {
+            const std::ptrdiff_t candidate = FindLastInByteClass(spans, from, q, marker.CandidateBytes());
+            if (candidate < 0)
+                return -1;
+            q = std::size_t(candidate) + 1;
+            continue;
+        }
+        if (!InByteSet(marker.BlockStoppers(), b)) {
+            std::ptrdiff_t found = -1;
+            const std::size_t start = SkipCleanStretchBackward(spans, from, q, marker, context, found);
+            if (found >= 0)
+                return found;
+            if (start < q) {
+                q = start;
+                continue;
+            }
+        }
+        const TUtf8Unit unit = Utf8UnitContaining(spans, q - 1, marker, context);
+        if (unit.Start < from)
+            return -1;
+        if (unit.Marked())
+            return std::ptrdiff_t(unit.Start);
+        q = unit.Start;
+    }
+    return -1;
+}
+
+std::size_t ForEachMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                              const TUtf8Marker &marker, const std::function<bool(const TUtf8Unit &)> &visit,
+                              TUtf8Context context)
+{
+    return ScanForward(spans, from, to, marker, context, visit);
+}
+
+std::size_t CountMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                            const TUtf8Marker &marker, TUtf8Context context)
+{
+    return ScanForward(spans, from, to, marker, context, [](const TUtf8Unit &) { return true; });
+}
+
+std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &spans, const TUtf8Marker &marker,
+                                                       TUtf8Context context)
+{
+    std::map<TUtf8Value, TUtf8InventoryEntry> inventory;
+    ScanForward(spans, 0, TotalSize(spans), marker, context, [&](const TUtf8Unit &unit) {
+        const auto [entry, added] = inventory.try_emplace(TUtf8Value::Of(unit), TUtf8InventoryEntry{0, unit.Start});
+        ++entry->second.Count;
+        return true;
+    });
+    return inventory;
+}
