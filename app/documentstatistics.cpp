@@ -1,30 +1,10 @@
 #include "documentstatistics.h"
 
-#include "charnames.h"
 #include "hexeditor.h"
 
 #include <algorithm>
 
 namespace {
-
-bool InSet(const TByteClassSet &set, unsigned value)
-{
-    return (set[value / 8] >> (value % 8)) & 1;
-}
-
-// Positions [from, to) of a document, as a document of their own.
-TDocumentSpans SliceOf(const TDocumentSpans &spans, std::size_t from, std::size_t to)
-{
-    TDocumentSpans slice{};
-    const std::size_t split = spans[0].Size;
-    if (from < split)
-        slice[0] = {spans[0].Data + from, std::min(to, split) - from};
-    if (to > split) {
-        const std::size_t start = std::max(from, split) - split;
-        slice[1] = {spans[1].Data + start, to - split - start};
-    }
-    return slice;
-}
 
 // Large documents wait this long after the last change before they are
 // counted again, so that a run of keystrokes costs one count.
@@ -38,7 +18,7 @@ TDocumentStatistics::TDocumentStatistics(TCustomHexEditor *editor, QObject *pare
     FSliceTimer.setSingleShot(true);
     connect(&FSliceTimer, &QTimer::timeout, this, &TDocumentStatistics::CountInventorySlice);
     FLines.Build(Spans());
-    FMarked.Build(Spans(), FMarkedSet);
+    FMarking.Rebuild(Spans());
 }
 
 TDocumentSpans TDocumentStatistics::Spans() const
@@ -48,8 +28,13 @@ TDocumentSpans TDocumentStatistics::Spans() const
 
 void TDocumentStatistics::SetMarkedSet(const TByteClassSet &set)
 {
-    FMarkedSet = set;
-    FMarked.Build(Spans(), set);
+    FMarking.SetMarkedBytes(set);
+    MarkingChanged();
+}
+
+void TDocumentStatistics::MarkingChanged()
+{
+    FMarking.Rebuild(Spans());
     RestartInventory();
 }
 
@@ -57,13 +42,17 @@ void TDocumentStatistics::DataEdited(int pos, int oldCount, int newCount)
 {
     const TDocumentSpans spans = Spans();
     FLines.Edit(spans, std::size_t(pos), std::size_t(oldCount), std::size_t(newCount));
-    FMarked.Edit(spans, std::size_t(pos), std::size_t(oldCount), std::size_t(newCount));
+    FMarking.Edit(spans, std::size_t(pos), std::size_t(oldCount), std::size_t(newCount));
     RestartInventory();
 }
 
 TLineColumn TDocumentStatistics::LineColumn(std::size_t pos) const
 {
-    return FLines.LineColumn(Spans(), pos);
+    const TDocumentSpans spans = Spans();
+    TLineColumn where = FLines.LineColumn(spans, pos);
+    // The line index counts bytes; the marking mode counts its units.
+    where.Column = FMarking.Column(spans, where.LineStart, pos);
+    return where;
 }
 
 std::optional<std::size_t> TDocumentStatistics::Offset(std::uint64_t line, std::uint64_t column) const
@@ -73,7 +62,7 @@ std::optional<std::size_t> TDocumentStatistics::Offset(std::uint64_t line, std::
 
 std::uint64_t TDocumentStatistics::MarkedIndex(std::size_t pos) const
 {
-    return FMarked.IndexAt(Spans(), pos).value_or(0);
+    return FMarking.IndexAt(Spans(), pos);
 }
 
 // ---- the inventory, counted in slices ------------------------------------------------
@@ -88,8 +77,7 @@ void TDocumentStatistics::RestartInventory()
 {
     FInventoryReady = false;
     FCounted = 0;
-    FHistogram.fill(0);
-    FFirst.fill(-1);
+    FTally.Reset();
     if (!FInventoryWanted) {
         FSliceTimer.stop();
         return;
@@ -102,23 +90,7 @@ void TDocumentStatistics::CountInventorySlice()
     const TDocumentSpans spans = Spans();
     const std::size_t size = TotalSize(spans);
     const std::size_t to = std::min(size, FCounted + SliceBytes);
-    const TByteHistogram part = ByteHistogram(spans, FCounted, to);
-    // The marked values this slice holds for the first time.
-    TByteClassSet firstSeen{};
-    bool any = false;
-    for (unsigned value = 0; value < 256; ++value) {
-        if (part[value] && !FHistogram[value] && InSet(FMarkedSet, value)) {
-            firstSeen[value / 8] |= std::uint8_t(1u << (value % 8));
-            any = true;
-        }
-        FHistogram[value] += part[value];
-    }
-    if (any) {
-        const auto first = FirstOccurrences(SliceOf(spans, FCounted, to), firstSeen);
-        for (unsigned value = 0; value < 256; ++value)
-            if (InSet(firstSeen, value))
-                FFirst[value] = std::ptrdiff_t(FCounted) + first[value];
-    }
+    FTally.CountSlice(FMarking, spans, FCounted, to);
     FCounted = to;
     if (FCounted < size)
         FSliceTimer.start(0);
@@ -129,17 +101,8 @@ void TDocumentStatistics::CountInventorySlice()
 void TDocumentStatistics::FinishInventory()
 {
     FInventory.clear();
-    for (unsigned value = 0; value < 256; ++value) {
-        if (!FHistogram[value] || !InSet(FMarkedSet, value))
-            continue;
-        const auto first = std::size_t(FFirst[value]);
-        FInventory.push_back({std::uint8_t(value), ByteDescription(std::uint8_t(value)), FHistogram[value], first,
-                              LineColumn(first)});
-    }
-    // The most frequent first; equal counts by value.
-    std::sort(FInventory.begin(), FInventory.end(), [](const TInventoryLine &a, const TInventoryLine &b) {
-        return a.Count != b.Count ? a.Count > b.Count : a.Value < b.Value;
-    });
+    for (const TTallyRow &row : FTally.Rows(FMarking))
+        FInventory.push_back({row.Value, FMarking.ValueName(row.Value), row.Count, row.First, LineColumn(row.First)});
     FInventoryReady = true;
     emit InventoryChanged();
 }

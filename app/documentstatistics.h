@@ -8,9 +8,9 @@
 #pragma once
 
 #include "byteclassscan.h"
-#include "histogram.h"
+#include "inventorytally.h"
 #include "lineindex.h"
-#include "markedcounts.h"
+#include "markingmode.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,8 +24,8 @@ class TCustomHexEditor;
 
 // One row of the inventory: a marked value present in the document.
 struct TInventoryLine {
-    std::uint8_t Value = 0;
-    std::string Name; // the byte's description
+    TMarkValue Value;
+    std::string Name; // the value's description
     std::uint64_t Count = 0;
     std::size_t FirstOffset = 0;
     TLineColumn First; // where FirstOffset lies
@@ -39,16 +39,23 @@ public:
 
     // Recounts everything for the marked set.
     void SetMarkedSet(const TByteClassSet &set);
+    // What is marked, in either mode; after changing its settings call
+    // MarkingChanged, which counts again.
+    TMarkingMode &Marking() { return FMarking; }
+    const TMarkingMode &Marking() const { return FMarking; }
+    void MarkingChanged();
     // Bytes [pos, pos + oldCount) of the document were replaced by newCount
     // bytes (the control's OnDataEdited).
     void DataEdited(int pos, int oldCount, int newCount);
 
+    // The column counts the marking mode's units: bytes, or characters in
+    // UTF-8 mode.
     TLineColumn LineColumn(std::size_t pos) const;
     std::optional<std::size_t> Offset(std::uint64_t line, std::uint64_t column) const;
     std::uint64_t LineCount() const { return FLines.LineCount(); }
     TLineEndCounts LineEnds() const { return FLines.LineEndCounts(); }
-    std::uint64_t MarkedTotal() const { return FMarked.Total(); }
-    // The 1-based index of the marked byte at pos; 0 when it is not marked.
+    std::uint64_t MarkedTotal() const { return FMarking.Total(); }
+    // The 1-based index of the marked unit at pos; 0 when it is not marked.
     std::uint64_t MarkedIndex(std::size_t pos) const;
 
     // While wanted, the inventory is kept current: counted again after each
@@ -71,16 +78,13 @@ private:
 
     TCustomHexEditor *FEditor;
     TLineIndex FLines;
-    TMarkedCounts FMarked;
-    TByteClassSet FMarkedSet{};
+    TMarkingMode FMarking;
 
     bool FInventoryWanted = false;
     bool FInventoryReady = false;
     std::vector<TInventoryLine> FInventory;
-    // The inventory being counted: the histogram of [0, FCounted) and the
-    // first position of each marked value seen so far.
+    // The inventory being counted: the counts of [0, FCounted).
     QTimer FSliceTimer;
     std::size_t FCounted = 0;
-    TByteHistogram FHistogram{};
-    std::array<std::ptrdiff_t, 256> FFirst{};
+    TInventoryTally FTally;
 };

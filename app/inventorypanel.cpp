@@ -19,7 +19,7 @@ QTreeWidgetItem *NewRow(const TInventoryLine &row)
     item->setText(colCount, QString::number(row.Count));
     item->setText(colFirst, QStringLiteral("%1:%2").arg(row.First.Line).arg(row.First.Column));
     item->setTextAlignment(colCount, Qt::AlignRight | Qt::AlignVCenter);
-    item->setData(colByte, kValueRole, row.Value);
+    item->setData(colByte, kValueRole, quint64(row.Value.Key()));
     item->setData(colByte, kOffsetRole, quint64(row.FirstOffset));
     item->setToolTip(colFirst, QStringLiteral("First at offset %1").arg(row.FirstOffset));
     return item;
@@ -39,7 +39,7 @@ TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
     FTree = new QTreeWidget(this);
     FTree->setObjectName(QStringLiteral("InventoryTree"));
     FTree->setColumnCount(colCountOf);
-    FTree->setHeaderLabels({QStringLiteral("Byte"), QStringLiteral("Count"), QStringLiteral("First")});
+    FTree->setHeaderLabels({QStringLiteral("Value"), QStringLiteral("Count"), QStringLiteral("First")});
     FTree->setRootIsDecorated(false);
     FTree->setUniformRowHeights(true);
     FTree->setAllColumnsShowFocus(true);
@@ -50,15 +50,22 @@ TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
     FTree->header()->setSectionResizeMode(colFirst, QHeaderView::ResizeToContents);
     layout->addWidget(FTree, 1);
     connect(FTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        emit RowActivated(std::uint8_t(item->data(colByte, kValueRole).toUInt()),
-                          item->data(colByte, kOffsetRole).toULongLong());
+        emit RowActivated(item->data(colByte, kValueRole).toULongLong(), item->data(colByte, kOffsetRole).toULongLong());
+    });
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QTreeWidgetItem *item = FTree->itemAt(pos)) {
+            FTree->setCurrentItem(item);
+            emit RowMenuRequested(item->data(colByte, kOffsetRole).toULongLong(),
+                                  FTree->viewport()->mapToGlobal(pos));
+        }
     });
     connect(FTree, &QTreeWidget::itemSelectionChanged, this, &TInventoryPanel::SelectedValueChanged);
 }
 
 void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
 {
-    const std::optional<std::uint8_t> selected = SelectedValue();
+    const std::optional<TMarkValue> selected = SelectedValue();
     const QSignalBlocker blocker(FTree);
     FTree->clear();
     QTreeWidgetItem *keep = nullptr;
@@ -72,7 +79,7 @@ void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
         FTree->setCurrentItem(keep);
         keep->setSelected(true);
     }
-    FSummary->setText(rows.empty() ? QStringLiteral("No marked bytes")
+    FSummary->setText(rows.empty() ? QStringLiteral("Nothing marked")
                                    : QStringLiteral("%1 marked values").arg(rows.size()));
     if (selected && !keep)
         emit SelectedValueChanged();
@@ -83,12 +90,12 @@ void TInventoryPanel::ShowCounting()
     FSummary->setText(QStringLiteral("Counting..."));
 }
 
-std::optional<std::uint8_t> TInventoryPanel::SelectedValue() const
+std::optional<TMarkValue> TInventoryPanel::SelectedValue() const
 {
     const QList<QTreeWidgetItem *> selected = FTree->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
-    return std::uint8_t(selected.first()->data(colByte, kValueRole).toUInt());
+    return TMarkValue::FromKey(selected.first()->data(colByte, kValueRole).toULongLong());
 }
 
 void TInventoryPanel::ClearSelection()

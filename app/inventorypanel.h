@@ -30,13 +30,15 @@ public:
     // Says that the rows are being counted (large documents).
     void ShowCounting();
     // The value of the selected row, if a row is selected.
-    std::optional<std::uint8_t> SelectedValue() const;
+    std::optional<TMarkValue> SelectedValue() const;
     void ClearSelection();
     QTreeWidget *Tree() const { return FTree; }
 
 signals:
     // A row was activated (Enter, double click): go to the first occurrence.
-    void RowActivated(std::uint8_t value, quint64 firstOffset);
+    void RowActivated(quint64 valueKey, quint64 firstOffset);
+    // A row's context menu was asked for: the fixes, at its first occurrence.
+    void RowMenuRequested(quint64 firstOffset, const QPoint &globalPos);
     // The selection changed: a value to step through, or none.
     void SelectedValueChanged();
 

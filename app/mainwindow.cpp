@@ -2,8 +2,11 @@
 
 #include "application.h"
 #include "byteclassscan.h"
+#include "charfieldpainter.h"
 #include "configuration.h"
 #include "dialogs.h"
+#include "documentstatistics.h"
+#include "fixcommands.h"
 #include "hexeditor.h"
 #include "range.h"
 #include "sysutils.h"
@@ -31,6 +34,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         HandleException();
     }
     ConnectStatistics();
+    ApplyMarkingSettings();
+    CreateMarkingCommands();
     setAcceptDrops(true);
 }
 
@@ -148,17 +153,16 @@ void TForm1::FormCreate(QObject *)
     MarkedBytes = std::make_unique<TRange>();
     MarkedBytes->Clear();
     LoadMarkedBytes(*MarkedBytes, ConfigPlaces());
+    ReadMarkingSettings(LocateConfigFile(ConfigPlaces()));
 }
 
-void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString &, TRect, bool &)
+void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString &AWideText, TRect ARect,
+                        bool &ADefaultDraw)
 {
-    const int pos = HexEditor1->GetPosAtCursor(ACol, ARow);
-    if (ACol <= 0 || ARow <= 0 || pos >= HexEditor1->DataSize() || !MarkedBytes)
-        return;
-    if (MarkedBytes->Contains(HexEditor1->Data(pos))) {
-        ACanvas->Handle()->SetBkColor(ColorToRGB(clMaroon));
-        ACanvas->Font.SetColor(clYellow);
-    }
+    // The marking mode knows what is marked; it exists once the window is
+    // built, before anything is painted.
+    if (FStatistics)
+        PaintMarkedCell(*HexEditor1, FStatistics->Marking(), ACanvas, ACol, ARow, AWideText, ARect, ADefaultDraw);
 }
 
 void TForm1::Button1Click(QObject *)
@@ -169,8 +173,10 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Button4Click(QObject *)
 {
-    if (SaveDialog1->Execute())
+    if (SaveDialog1->Execute()) {
         HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+        ReportSaved();
+    }
 }
 
 void TForm1::Button2Click(QObject *)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "markingsettings.h"
 #include "types.h"
 
 #include <QWidget>
@@ -17,6 +18,8 @@ class TRange;
 class TDocumentStatistics;
 class TInventoryPanel;
 class TStatusLine;
+class TFixCommands;
+struct TMarkValue;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -72,6 +75,21 @@ public:
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
 
+    // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
+    // from now on; the file is not rewritten.
+    void ToggleEncoding();
+    // The fixes at the cursor (F4, Shift+F4 and the context menus); each
+    // shows its outcome in the status line.
+    void FixAtCursor();
+    void FixAllLikeCursor();
+    void RemoveAtCursor();
+    void AllowAtCursor();
+    void AlwaysAllowAtCursor();
+    // The fixes' menu for the unit at the cursor.
+    void ShowFixMenu(const QPoint &globalPos);
+    // The settings read from sorvane.ini at start, and the file.
+    const TMarkingSettings &MarkingSettings() const { return FMarkingSettings; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -104,11 +122,31 @@ private:
     void StepToMarkedByte(bool forward);
     void ShowInventoryRows();
 
+    // Reads the marking settings of sorvane.ini; an unreadable value is
+    // shown in one message and keeps its default.
+    void ReadMarkingSettings(const QString &configFile);
+    // Puts the settings into the statistics' marking mode.
+    void ApplyMarkingSettings();
+    // F4, Shift+F4, Ctrl+U, the context menus and the mode's button.
+    void CreateMarkingCommands();
+    // Runs a fix and shows its text in the status line until the cursor moves.
+    void ShowCommandResult(const QString &text);
+    // After a save: how many marked units the saved file still holds.
+    void ReportSaved();
+    // Whether the loaded document should be read as UTF-8 (for the hint).
+    void CheckEncodingHint();
+    std::string EncodingHint() const;
+
     TDocumentStatistics *FStatistics = nullptr;
     bool FStatusUpdatePending = false;
     // The cursor position at which the status line's message was shown; the
     // message goes when the cursor moves.
     int FMessagePos = -1;
+
+    TMarkingSettings FMarkingSettings;
+    QString FConfigFile;
+    std::unique_ptr<TFixCommands> FFixes;
+    bool FLooksLikeUtf8 = false;
 };
 
 // The main window, set when the application creates it.

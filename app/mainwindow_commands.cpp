@@ -65,8 +65,10 @@ void TForm1::SaveDocument()
 {
     if (HexEditor1->FileName() == kUntitled)
         Button4Click(Button4);
-    else
+    else {
         HexEditor1->SaveToFile(HexEditor1->FileName(), true);
+        ReportSaved();
+    }
 }
 
 void TForm1::OpenFileAtStart(const QString &fileName)

@@ -2,7 +2,6 @@
 // marked bytes (Next, Prev, F3, Shift+F3).
 #include "mainwindow.h"
 
-#include "charnames.h"
 #include "documentstatistics.h"
 #include "hexeditor.h"
 #include "inventorypanel.h"
@@ -19,21 +18,20 @@ namespace {
 
 constexpr int kInventoryWidth = 300;
 
-TByteClassSet SetOfOneValue(std::uint8_t value)
-{
-    TByteClassSet set{};
-    set[value / 8] = std::uint8_t(1u << (value % 8));
-    return set;
-}
-
 QString ByteValueText(std::uint8_t value)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QString NothingFoundText(bool forward, std::optional<std::uint8_t> only)
+QString NothingFoundText(bool forward, const TMarkingMode &mode, const std::optional<TMarkValue> &only)
 {
-    const QString what = only ? QStringLiteral("No byte %1").arg(ByteValueText(*only)) : QStringLiteral("No marked byte");
+    QString what;
+    if (!only)
+        what = QStringLiteral("No marked %1").arg(QLatin1String(mode.UnitNoun()));
+    else if (only->IsByte)
+        what = QStringLiteral("No byte %1").arg(ByteValueText(only->Byte));
+    else
+        what = QStringLiteral("No %1").arg(QString::fromStdString(mode.ValueName(*only)));
     return what + (forward ? QStringLiteral(" after the cursor") : QStringLiteral(" before the cursor"));
 }
 
@@ -59,7 +57,7 @@ void TForm1::AddStatusAndInventory()
     align->addWidget(StatusLine1);
     connect(StatusLine1->InventoryButton(), &QToolButton::clicked, this, [this] { ToggleInventory(); });
     connect(InventoryPanel1, &TInventoryPanel::RowActivated, this,
-            [this](std::uint8_t, quint64 firstOffset) { GoToMarkedByte(int(firstOffset)); });
+            [this](quint64, quint64 firstOffset) { GoToMarkedByte(int(firstOffset)); });
 }
 
 void TForm1::ConnectStatistics()
@@ -75,6 +73,9 @@ void TForm1::ConnectStatistics()
         if (edited)
             edited(pos, oldCount, newCount);
         FStatistics->DataEdited(pos, oldCount, newCount);
+        // A new or loaded document replaces everything.
+        if (pos == 0 && newCount == HexEditor1->DataSize())
+            CheckEncodingHint();
         ScheduleStatusUpdate();
     };
     auto selectionChanged = HexEditor1->OnSelectionChanged;
@@ -116,9 +117,9 @@ void TForm1::UpdateStatusLine()
     facts.Line = where.Line;
     facts.Column = where.Column;
     if (pos < size) {
-        const std::uint8_t byte = HexEditor1->Data(pos);
-        facts.Byte = byte;
-        facts.ByteName = ByteDescription(byte);
+        const TDocumentSpans spans = HexEditor1->DataSpans();
+        facts.Byte = HexEditor1->Data(pos);
+        facts.ByteName = FStatistics->Marking().Describe(spans, FStatistics->Marking().UnitAt(spans, std::size_t(pos)));
         facts.MarkedIndex = FStatistics->MarkedIndex(std::size_t(pos));
     }
     facts.MarkedTotal = FStatistics->MarkedTotal();
@@ -128,6 +129,8 @@ void TForm1::UpdateStatusLine()
     facts.Cr = ends.Cr;
     facts.InsertMode = HexEditor1->InsertMode();
     facts.Modified = HexEditor1->Modified();
+    facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
+    facts.EncodingHint = EncodingHint();
     if (pos != FMessagePos)
         StatusLine1->clearMessage();
     StatusLine1->Show(facts);
@@ -135,28 +138,20 @@ void TForm1::UpdateStatusLine()
 
 void TForm1::StepToMarkedByte(bool forward)
 {
-    if (!MarkedBytes)
-        return;
-    const std::optional<std::uint8_t> only = InventoryPanel1->SelectedValue();
-    const TByteClassSet set = only ? SetOfOneValue(*only) : MarkedBytes->Values();
-    const int size = HexEditor1->DataSize();
-    const int cursor = HexEditor1->GetCursorPos();
-    std::ptrdiff_t found = -1;
-    // Scans the store's memory from the byte after the cursor to the end, or
-    // from the byte before the cursor down to 0.
-    if (forward) {
-        const int from = std::max(cursor + 1, 0);
-        if (from < size)
-            found = FindFirstInByteClass(HexEditor1->DataSpans(), std::size_t(from), std::size_t(size), set);
-    } else if (cursor > 0) {
-        found = FindLastInByteClass(HexEditor1->DataSpans(), 0, std::size_t(cursor), set);
-    }
+    const TMarkingMode &mode = FStatistics->Marking();
+    const std::optional<TMarkValue> only = InventoryPanel1->SelectedValue();
+    const TDocumentSpans spans = HexEditor1->DataSpans();
+    const int cursor = std::max(HexEditor1->GetCursorPos(), 0);
+    // From the byte after the cursor (the unit under it is passed over) to
+    // the end, or from the unit before the cursor's down to 0.
+    const std::ptrdiff_t found = forward ? mode.FindNext(spans, std::size_t(cursor) + 1, only)
+                                         : mode.FindPrevious(spans, std::size_t(cursor), only);
     if (found >= 0) {
         GoToMarkedByte(int(found));
         return;
     }
     FMessagePos = cursor;
-    StatusLine1->showMessage(NothingFoundText(forward, only));
+    StatusLine1->showMessage(NothingFoundText(forward, mode, only));
 }
 
 void TForm1::ToggleInventory()

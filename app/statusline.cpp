@@ -14,6 +14,13 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
     FLineEnds = AddField(true, QStringLiteral("LineEndField"));
     FMode = AddField(true, QStringLiteral("ModeField"));
     FModified = AddField(true, QStringLiteral("ModifiedField"));
+    FEncodingHint = AddField(true, QStringLiteral("EncodingHint"));
+    FEncodingHint->hide();
+    FEncodingButton = new QToolButton(this);
+    FEncodingButton->setObjectName(QStringLiteral("EncodingButton"));
+    FEncodingButton->setToolTip(QStringLiteral("Mark bytes or UTF-8 characters (Ctrl+U)"));
+    FEncodingButton->setAutoRaise(true);
+    addPermanentWidget(FEncodingButton);
     FInventoryButton = new QToolButton(this);
     FInventoryButton->setObjectName(QStringLiteral("InventoryButton"));
     FInventoryButton->setText(QStringLiteral("Inventory"));
@@ -76,6 +83,14 @@ void TStatusLine::Show(const TStatusFacts &facts)
     FLineEnds->setText(LineEndText(facts));
     FMode->setText(facts.InsertMode ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
     FModified->setText(facts.Modified ? QStringLiteral("Modified") : QStringLiteral("Unmodified"));
+    FEncodingButton->setText(facts.Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Bytes"));
+    FEncodingHint->setText(QString::fromStdString(facts.EncodingHint));
+    FEncodingHint->setVisible(!facts.EncodingHint.empty());
+}
+
+QString TStatusLine::EncodingHintText() const
+{
+    return FEncodingHint->isHidden() ? QString() : FEncodingHint->text();
 }
 
 QString TStatusLine::PositionText() const { return FPosition->text(); }

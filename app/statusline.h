@@ -26,6 +26,8 @@ struct TStatusFacts {
     std::uint64_t Lf = 0, CrLf = 0, Cr = 0; // line ends of the document
     bool InsertMode = false;
     bool Modified = false;
+    bool Utf8 = false;                     // the marking mode
+    std::string EncodingHint;              // e.g. that the file looks like UTF-8
 };
 
 class TStatusLine : public QStatusBar {
@@ -37,6 +39,9 @@ public:
     void Show(const TStatusFacts &facts);
     // The button that shows or hides the inventory panel (checkable).
     QToolButton *InventoryButton() const { return FInventoryButton; }
+    // The marking mode, "Bytes" or "UTF-8"; a click switches it (Ctrl+U).
+    QToolButton *EncodingButton() const { return FEncodingButton; }
+    QString EncodingHintText() const;
 
     // The texts of the fields, as the status line shows them.
     QString PositionText() const;
@@ -61,4 +66,6 @@ private:
     QLabel *FMode = nullptr;
     QLabel *FModified = nullptr;
     QToolButton *FInventoryButton = nullptr;
+    QToolButton *FEncodingButton = nullptr;
+    QLabel *FEncodingHint = nullptr;
 };
