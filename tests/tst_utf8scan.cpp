@@ -1,0 +1,187 @@
+// The scans for marked UTF-8 units against the plain model of decoding unit
+// after unit: one marked character placed around the 32-byte blocks in
+// clean text of each kind, random documents of every kind of unit split at
+// random, and long clean stretches with marks at their edges.
+#include "utf8scan.h"
+#include "utf8testsupport.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// Clean text of a kind, cut to exactly size bytes (ASCII fills a cut
+// character's place).
+QByteArray CleanText(const QByteArray &pattern, int size)
+{
+    QByteArray text;
+    while (text.size() + pattern.size() <= size)
+        text += pattern;
+    return text + QByteArray(size - text.size(), 'a');
+}
+
+// Starts of the marked units, by the model.
+std::vector<std::size_t> MarkedStarts(const TDocumentSpans &spans, const TUtf8Marker &marker)
+{
+    std::vector<std::size_t> starts;
+    for (const TUtf8Unit &unit : UnitsByModel(spans, marker))
+        if (unit.Marked())
+            starts.push_back(unit.Start);
+    return starts;
+}
+
+std::ptrdiff_t FirstAtOrAfter(const std::vector<std::size_t> &starts, std::size_t from, std::size_t to)
+{
+    const auto found = std::lower_bound(starts.begin(), starts.end(), from);
+    return found != starts.end() && *found < to ? std::ptrdiff_t(*found) : -1;
+}
+
+std::ptrdiff_t LastBefore(const std::vector<std::size_t> &starts, std::size_t from, std::size_t to)
+{
+    const auto found = std::lower_bound(starts.begin(), starts.end(), to);
+    return found != starts.begin() && *(found - 1) >= from ? std::ptrdiff_t(*(found - 1)) : -1;
+}
+
+// Compares every scan with the model for every `from` and `to` of the
+// document (or a spread of them in a long one).
+void CompareScansWithModel(const QByteArray &data, qsizetype split, const TUtf8Marker &marker,
+                           const QString &what)
+{
+    const TTwoPieces pieces(data, split);
+    const TDocumentSpans spans = pieces.Spans();
+    const std::vector<std::size_t> starts = MarkedStarts(spans, marker);
+    const std::size_t size = std::size_t(data.size());
+    const std::size_t step = std::max<std::size_t>(1, size / 3000);
+    for (std::size_t at = 0; at <= size; at += step) {
+        const QByteArray where = (what + QStringLiteral(", split %1, at %2").arg(split).arg(at)).toUtf8();
+        QVERIFY2(FindFirstMarkedUtf8(spans, at, size, marker) == FirstAtOrAfter(starts, at, size), where);
+        QVERIFY2(FindLastMarkedUtf8(spans, 0, at, marker) == LastBefore(starts, 0, at), where);
+        const std::size_t other = (at * 7919 + 13) % (size + 1);
+        const std::size_t from = std::min(at, other), to = std::max(at, other);
+        QVERIFY2(FindFirstMarkedUtf8(spans, from, to, marker) == FirstAtOrAfter(starts, from, to), where);
+        QVERIFY2(FindLastMarkedUtf8(spans, from, to, marker) == LastBefore(starts, from, to), where);
+        const auto inRange = std::lower_bound(starts.begin(), starts.end(), to)
+                             - std::lower_bound(starts.begin(), starts.end(), from);
+        QVERIFY2(CountMarkedUtf8(spans, from, to, marker) == std::size_t(inRange), where);
+    }
+}
+
+TUtf8Rules RandomRules(QRandomGenerator &random)
+{
+    TUtf8Rules rules = DefaultUtf8Rules();
+    rules.MarkAllNonAscii = random.bounded(5) == 0;
+    if (random.bounded(3) == 0)
+        rules.Allow = {0xA0, 0x2014, 0x430, '\t'};
+    return rules;
+}
+
+} // namespace
+
+class TestUtf8Scan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneMarkedUnitIsFoundAroundTheBlocks_data();
+    void oneMarkedUnitIsFoundAroundTheBlocks();
+    void scansAgreeWithTheModelOnRandomDocuments();
+    void scansAgreeWithTheModelOverLongCleanStretches();
+    void inventoryGroupsMarkedUnitsByValue();
+};
+
+void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks_data()
+{
+    QTest::addColumn<QByteArray>("filler");
+    QTest::addColumn<QByteArray>("marked");
+    const QByteArray fillers[][2] = {
+        {"ASCII", "The quick brown fox. "},
+        {"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "},
+        {"accented Latin", "\xC3\xA9t\xC3\xA9 "},
+        {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87"},
+    };
+    const QByteArray markedUnits[][2] = {
+        {"tab", "\t"},
+        {"no-break space", "\xC2\xA0"},
+        {"right-to-left override", "\xE2\x80\xAE"},
+        {"stray continuation", "\x80"},
+        {"truncated clean lead", "\xD0"},
+        {"unassigned four-byte", "\xF1\x80\x80\x80"},
+    };
+    for (const auto &filler : fillers)
+        for (const auto &marked : markedUnits)
+            QTest::addRow("%s in %s", marked[0].constData(), filler[0].constData()) << filler[1] << marked[1];
+}
+
+void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
+{
+    QFETCH(QByteArray, filler);
+    QFETCH(QByteArray, marked);
+    const TUtf8Marker marker(DefaultUtf8Rules());
+    for (const int at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 97, 150}) {
+        const QByteArray data = CleanText(filler, at) + marked + "a" + CleanText(filler, 200);
+        for (const qsizetype split : {qsizetype(0), qsizetype(at), qsizetype(at + 1), qsizetype(at + marked.size()),
+                                      qsizetype(32), qsizetype(64), data.size()}) {
+            const TTwoPieces pieces(data, split);
+            const TDocumentSpans spans = pieces.Spans();
+            const QByteArray where = "at " + QByteArray::number(at) + ", split " + QByteArray::number(split);
+            const std::size_t size = std::size_t(data.size());
+            QVERIFY2(FindFirstMarkedUtf8(spans, 0, size, marker) == at, where);
+            QVERIFY2(FindFirstMarkedUtf8(spans, std::size_t(at) + 1, size, marker) == -1, where);
+            QVERIFY2(FindLastMarkedUtf8(spans, 0, size, marker) == at, where);
+            QVERIFY2(FindLastMarkedUtf8(spans, 0, std::size_t(at), marker) == -1, where);
+            QVERIFY2(CountMarkedUtf8(spans, 0, size, marker) == 1, where);
+        }
+    }
+}
+
+void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 300; ++round) {
+        const QByteArray data = RandomDocument(random);
+        const TUtf8Marker marker(RandomRules(random));
+        const qsizetype split = random.bounded(int(data.size()) + 1);
+        CompareScansWithModel(data, split, marker, QStringLiteral("seed %1 round %2").arg(seed).arg(round));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// Clean text longer than the scans' stretches, with marks at the edges of
+// stretches and a split inside a character.
+void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
+{
+    const QByteArray cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ";
+    QByteArray data = CleanText(cyrillic, 200000);
+    for (const int at : {65535, 65536, 65537, 131071, 131072, 131073})
+        data.replace(at, 2, "\xC2\xA0");
+    data.replace(100001, 1, "\x80");
+    const TUtf8Marker marker(DefaultUtf8Rules());
+    for (const qsizetype split : {qsizetype(0), qsizetype(65536), qsizetype(100000)})
+        CompareScansWithModel(data, split, marker, QStringLiteral("long stretches"));
+}
+
+void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
+{
+    const QByteArray data = "a\xC2\xA0" "b\x80\xE2\x80\xAE\xC2\xA0\x80\xEF\xBB\xBF\t\xC3\xA9";
+    const auto inventory = Utf8Inventory(TTwoPieces(data, 4).Spans(), TUtf8Marker(DefaultUtf8Rules()));
+    const std::map<TUtf8Value, TUtf8InventoryEntry> expected = {
+        {{TInvalidUtf8::None, '\t'}, {1, 14}},
+        {{TInvalidUtf8::None, 0xA0}, {2, 1}},
+        {{TInvalidUtf8::None, 0x202E}, {1, 5}},
+        {{TInvalidUtf8::None, 0xFEFF}, {1, 11}},
+        {{TInvalidUtf8::StrayContinuation, 0}, {2, 4}},
+    };
+    QCOMPARE(inventory.size(), expected.size());
+    for (const auto &[value, entry] : expected) {
+        const auto found = inventory.find(value);
+        QVERIFY(found != inventory.end());
+        QCOMPARE(found->second.Count, entry.Count);
+        QCOMPARE(found->second.First, entry.First);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUtf8Scan)
+#include "tst_utf8scan.moc"
