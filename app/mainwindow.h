@@ -71,6 +71,7 @@ public:
     QString GoToText(const QString &text);
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
+    bool ConfirmReplaceDocument(); // TEMP-UNDO
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -11,7 +11,9 @@
 #include "statusline.h"
 #include "testsupport.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 
