@@ -11,13 +11,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-constexpr int kInventoryWidth = 300;
+constexpr int kInventoryWidth = 380;
 
 TByteClassSet SetOfOneValue(std::uint8_t value)
 {
@@ -138,7 +139,7 @@ void TForm1::UpdateStatusLine()
     facts.InsertMode = HexEditor1->InsertMode();
     facts.Modified = HexEditor1->Modified();
     if (pos != FMessagePos)
-        StatusLine1->clearMessage();
+        StatusLine1->ClearMessage();
     StatusLine1->Show(facts);
 }
 
@@ -165,12 +166,21 @@ void TForm1::StepToMarkedByte(bool forward)
         return;
     }
     FMessagePos = cursor;
-    StatusLine1->showMessage(NothingFoundText(forward, only));
+    StatusLine1->ShowMessage(NothingFoundText(forward, only));
 }
 
 void TForm1::ToggleInventory()
 {
     const bool show = InventoryPanel1->isHidden();
+    // The panel takes its room beside the control rather than from it, as
+    // far as the screen allows.
+    if (!isMaximized() && !isFullScreen()) {
+        resize(width() + (show ? kInventoryWidth : -kInventoryWidth), height());
+        const QRect area = screen()->availableGeometry();
+        const int overflow = frameGeometry().right() - area.right();
+        if (show && overflow > 0)
+            move(std::max(area.left(), x() - overflow), y());
+    }
     InventoryPanel1->setVisible(show);
     StatusLine1->InventoryButton()->setChecked(show);
     FStatistics->SetInventoryWanted(show);
