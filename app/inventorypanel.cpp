@@ -16,6 +16,7 @@ QTreeWidgetItem *NewRow(const TInventoryLine &row)
 {
     auto *item = new QTreeWidgetItem;
     item->setText(colByte, QString::fromStdString(row.Name));
+    item->setToolTip(colByte, item->text(colByte));
     item->setText(colCount, QString::number(row.Count));
     item->setText(colFirst, QStringLiteral("%1:%2").arg(row.First.Line).arg(row.First.Column));
     item->setTextAlignment(colCount, Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "inventorytally.h"
 
+#include "spanparts.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,13 +15,9 @@ bool InSet(const TByteClassSet &set, unsigned value)
 TDocumentSpans SliceOf(const TDocumentSpans &spans, std::size_t from, std::size_t to)
 {
     TDocumentSpans slice{};
-    const std::size_t split = spans[0].Size;
-    if (from < split)
-        slice[0] = {spans[0].Data + from, std::min(to, split) - from};
-    if (to > split) {
-        const std::size_t start = std::max(from, split) - split;
-        slice[1] = {spans[1].Data + start, to - split - start};
-    }
+    std::size_t piece = 0;
+    for (const TSpanPart &part : PartsOf(spans, from, to))
+        slice[piece++] = {part.Data, part.Size};
     return slice;
 }
 

@@ -74,6 +74,7 @@ public:
     QString GoToText(const QString &text);
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
+    bool ConfirmReplaceDocument(); // TEMP-UNDO
 
     // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
     // from now on; the file is not rewritten.

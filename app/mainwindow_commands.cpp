@@ -3,6 +3,7 @@
 // shows a whole row.
 #include "mainwindow.h"
 
+#include "application.h"
 #include "documentstatistics.h"
 #include "gotodialog.h"
 #include "gotoparse.h"
@@ -13,10 +14,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -53,11 +56,18 @@ void TForm1::CreateShortcuts()
 
 void TForm1::FitWidthToRow()
 {
-    // The columns, the control's frame and its vertical scroll bar.
+    // The columns as the empty document has them, the control's frame and
+    // its vertical scroll bar.
     int needed = 2 * HexEditor1->frameWidth() +
                  HexEditor1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, HexEditor1->verticalScrollBar());
     for (int col = 0; col < HexEditor1->ColCount(); ++col)
         needed += HexEditor1->ColWidths(col);
+    // The gutter widens with the offsets it shows: leave room for those of
+    // the largest document, so that no row is ever cut.
+    const int bytesPerRow = std::max(HexEditor1->BytesPerRow(), 1);
+    const auto largestRowStart = unsigned(std::numeric_limits<int>::max() / bytesPerRow * bytesPerRow);
+    const auto wider = HexEditor1->GetOffsetString(largestRowStart).size() - HexEditor1->GetOffsetString(0).size();
+    needed += int(std::max<qsizetype>(wider, 0)) * HexEditor1->CharWidth();
     resize(std::max(kStoredClientWidth, needed), height());
 }
 
@@ -120,11 +130,11 @@ void TForm1::ShowGotoDialog()
 QString TForm1::GoToText(const QString &text)
 {
     const TGotoTarget target = ParseGotoTarget(text.toStdString());
-    if (target.Kind == TGotoTarget::Invalid)
+    if (target.Kind == TGotoTarget::TKind::Invalid)
         return QString::fromStdString(target.Error);
     const auto size = std::uint64_t(HexEditor1->DataSize());
     std::uint64_t pos = 0;
-    if (target.Kind == TGotoTarget::Offset) {
+    if (target.Kind == TGotoTarget::TKind::Offset) {
         pos = target.Offset;
         if (pos >= size)
             return QStringLiteral("Offset %1 lies past the end of the document (%2 bytes).")

@@ -104,7 +104,7 @@ void TForm1::ShowCommandResult(const QString &text)
 {
     UpdateStatusLine();
     FMessagePos = HexEditor1->GetCursorPos();
-    StatusLine1->showMessage(text);
+    StatusLine1->ShowMessage(text);
 }
 
 void TForm1::FixAtCursor()

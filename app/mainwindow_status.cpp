@@ -10,13 +10,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-constexpr int kInventoryWidth = 300;
+constexpr int kInventoryWidth = 380;
 
 QString ByteValueText(std::uint8_t value)
 {
@@ -68,6 +69,7 @@ void TForm1::ConnectStatistics()
     connect(FStatistics, &TDocumentStatistics::InventoryChanged, this, &TForm1::ShowInventoryRows);
 
     // Earlier handlers stay in force; these run after them.
+#if 0 // TEMP-UNDO
     auto edited = HexEditor1->OnDataEdited;
     HexEditor1->OnDataEdited = [this, edited](int pos, int oldCount, int newCount) {
         if (edited)
@@ -78,11 +80,20 @@ void TForm1::ConnectStatistics()
             CheckEncodingHint();
         ScheduleStatusUpdate();
     };
+#else // TEMP-UNDO
+    HexEditor1->OnChange = [this, size = std::make_shared<int>(0)](QObject *) {
+        FStatistics->DataEdited(0, *size, HexEditor1->DataSize());
+        *size = HexEditor1->DataSize();
+        CheckEncodingHint();
+        ScheduleStatusUpdate();
+    };
+#endif // TEMP-UNDO
     auto selectionChanged = HexEditor1->OnSelectionChanged;
     HexEditor1->OnSelectionChanged = [this, selectionChanged](QObject *sender) {
         if (selectionChanged)
             selectionChanged(sender);
-        ScheduleStatusUpdate();
+        // Already posted and gathered by the control: the status follows now.
+        UpdateStatusLine();
     };
     // Keys such as Insert change the mode without moving the cursor.
     HexEditor1->installEventFilter(this);
@@ -132,7 +143,7 @@ void TForm1::UpdateStatusLine()
     facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
     facts.EncodingHint = EncodingHint();
     if (pos != FMessagePos)
-        StatusLine1->clearMessage();
+        StatusLine1->ClearMessage();
     StatusLine1->Show(facts);
 }
 
@@ -151,12 +162,21 @@ void TForm1::StepToMarkedByte(bool forward)
         return;
     }
     FMessagePos = cursor;
-    StatusLine1->showMessage(NothingFoundText(forward, mode, only));
+    StatusLine1->ShowMessage(NothingFoundText(forward, mode, only));
 }
 
 void TForm1::ToggleInventory()
 {
     const bool show = InventoryPanel1->isHidden();
+    // The panel takes its room beside the control rather than from it, as
+    // far as the screen allows.
+    if (!isMaximized() && !isFullScreen()) {
+        resize(width() + (show ? kInventoryWidth : -kInventoryWidth), height());
+        const QRect area = screen()->availableGeometry();
+        const int overflow = frameGeometry().right() - area.right();
+        if (show && overflow > 0)
+            move(std::max(area.left(), x() - overflow), y());
+    }
     InventoryPanel1->setVisible(show);
     StatusLine1->InventoryButton()->setChecked(show);
     FStatistics->SetInventoryWanted(show);

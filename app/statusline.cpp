@@ -7,14 +7,17 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusLine1"));
     setSizeGripEnabled(false);
-    FPosition = AddField(true, QStringLiteral("PositionField"));
-    // The byte's field is the one a message replaces for a while.
-    FByte = AddField(false, QStringLiteral("ByteField"));
-    FMarked = AddField(true, QStringLiteral("MarkedField"));
-    FLineEnds = AddField(true, QStringLiteral("LineEndField"));
-    FMode = AddField(true, QStringLiteral("ModeField"));
-    FModified = AddField(true, QStringLiteral("ModifiedField"));
-    FEncodingHint = AddField(true, QStringLiteral("EncodingHint"));
+    // Every field is permanent, in this order from the left; the byte's
+    // field and the message share the room that is left.
+    FPosition = AddField(QStringLiteral("PositionField"));
+    FByte = AddField(QStringLiteral("ByteField"), 1);
+    FMessage = AddField(QStringLiteral("MessageField"), 1);
+    FMessage->hide();
+    FMarked = AddField(QStringLiteral("MarkedField"));
+    FLineEnds = AddField(QStringLiteral("LineEndField"));
+    FMode = AddField(QStringLiteral("ModeField"));
+    FModified = AddField(QStringLiteral("ModifiedField"));
+    FEncodingHint = AddField(QStringLiteral("EncodingHint"));
     FEncodingHint->hide();
     FEncodingButton = new QToolButton(this);
     FEncodingButton->setObjectName(QStringLiteral("EncodingButton"));
@@ -30,17 +33,33 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
     addPermanentWidget(FInventoryButton);
 }
 
-QLabel *TStatusLine::AddField(bool permanent, const QString &name)
+QLabel *TStatusLine::AddField(const QString &name, int stretch)
 {
     auto *label = new QLabel(this);
     label->setObjectName(name);
     // The window's width is not set by the texts: a long one is cut.
     label->setMinimumWidth(1);
-    if (permanent)
-        addPermanentWidget(label);
-    else
-        addWidget(label, 1);
+    addPermanentWidget(label, stretch);
     return label;
+}
+
+void TStatusLine::ShowMessage(const QString &text)
+{
+    FMessage->setText(text);
+    FByte->hide();
+    FMessage->show();
+}
+
+void TStatusLine::ClearMessage()
+{
+    FMessage->hide();
+    FMessage->clear();
+    FByte->show();
+}
+
+QString TStatusLine::Message() const
+{
+    return FMessage->text();
 }
 
 QString TStatusLine::PositionText(const TStatusFacts &facts)

@@ -1,9 +1,9 @@
 // The status bar under the control: where the cursor is (offset, line and
 // column), the byte under it, "Marked k of n", the document's line endings,
 // insert or overwrite mode and whether the document is modified, and a
-// button that shows or hides the inventory panel. Short messages (such as
-// "No marked byte after the cursor") take the place of the byte's field
-// until the next cursor move.
+// button that shows or hides the inventory panel. A short message (such as
+// "No marked byte after the cursor") takes the place of the byte's field
+// until it is cleared.
 #pragma once
 
 #include <QStatusBar>
@@ -37,6 +37,10 @@ public:
     explicit TStatusLine(QWidget *parent = nullptr);
 
     void Show(const TStatusFacts &facts);
+    void ShowMessage(const QString &text);
+    void ClearMessage();
+    // The message shown; empty when there is none.
+    QString Message() const;
     // The button that shows or hides the inventory panel (checkable).
     QToolButton *InventoryButton() const { return FInventoryButton; }
     // The marking mode, "Bytes" or "UTF-8"; a click switches it (Ctrl+U).
@@ -57,10 +61,11 @@ public:
     static QString LineEndText(const TStatusFacts &facts);
 
 private:
-    QLabel *AddField(bool permanent, const QString &name);
+    QLabel *AddField(const QString &name, int stretch = 0);
 
     QLabel *FPosition = nullptr;
     QLabel *FByte = nullptr;
+    QLabel *FMessage = nullptr;
     QLabel *FMarked = nullptr;
     QLabel *FLineEnds = nullptr;
     QLabel *FMode = nullptr;

@@ -43,7 +43,7 @@ TGotoTarget ParseOffset(std::string_view text)
     if (!ReadNumber(hex ? text.substr(2) : text, hex ? 16 : 10, value))
         return Refused(Quoted(text) + (hex ? " is not a hexadecimal offset." : " is not an offset."));
     TGotoTarget target;
-    target.Kind = TGotoTarget::Offset;
+    target.Kind = TGotoTarget::TKind::Offset;
     target.Offset = value;
     return target;
 }
@@ -57,7 +57,7 @@ TGotoTarget ParseLineColumn(std::string_view text, std::size_t colon)
     if (line == 0 || column == 0)
         return Refused("Lines and columns count from 1.");
     TGotoTarget target;
-    target.Kind = TGotoTarget::LineColumn;
+    target.Kind = TGotoTarget::TKind::LineColumn;
     target.Line = line;
     target.Column = column;
     return target;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 struct TGotoTarget {
-    enum TKind { Invalid, Offset, LineColumn };
-    TKind Kind = Invalid;
+    enum class TKind { Invalid, Offset, LineColumn };
+    TKind Kind = TKind::Invalid;
     std::uint64_t Offset = 0; // Kind Offset: the byte position, from 0
     std::uint64_t Line = 0;   // Kind LineColumn: from 1
     std::uint64_t Column = 0; // Kind LineColumn: from 1, counting bytes

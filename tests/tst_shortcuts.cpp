@@ -250,11 +250,9 @@ private slots:
         int row = 0;
         for (int col = 0; col < Editor().ColCount(); ++col)
             row += Editor().ColWidths(col);
-        // Every column shows; a window wider than the stored one is no wider
-        // than the row needs.
-        QVERIFY2(row <= Editor().viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(row).arg(Editor().viewport()->width())));
-        if (FForm->width() > 688)
-            QCOMPARE(Editor().viewport()->width(), row);
+        // Every column shows.
+        QVERIFY2(row <= Editor().viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(row).arg(Editor().viewport()->width())));
     }
 };
 

@@ -11,7 +11,9 @@
 #include "statusline.h"
 #include "testsupport.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -178,10 +180,10 @@ private slots:
         (forward ? FForm->Button3 : FForm->Button2)->click();
         QCoreApplication::processEvents();
         QCOMPARE(Editor().GetCursorPos(), end);
-        QCOMPARE(Status().currentMessage(), message);
+        QCOMPARE(Status().Message(), message);
         // The message stays until the cursor moves.
         MoveTo(end == 3 ? 4 : 3);
-        QCOMPARE(Status().currentMessage(), QString());
+        QCOMPARE(Status().Message(), QString());
     }
 
     void inventoryListsMarkedValuesByCountWithFirstOccurrence()
@@ -218,7 +220,7 @@ private slots:
         QCOMPARE(Editor().GetCursorPos(), 10);
         QTest::keyClick(&Editor(), Qt::Key_F3);
         QCOMPARE(Editor().GetCursorPos(), 10);
-        QCOMPARE(Status().currentMessage(), QStringLiteral("No byte 0x93 after the cursor"));
+        QCOMPARE(Status().Message(), QStringLiteral("No byte 0x93 after the cursor"));
         QTest::keyClick(&Editor(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(Editor().GetCursorPos(), 6);
 

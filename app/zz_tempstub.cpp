@@ -1,0 +1,3 @@
+#include "mainwindow.h"
+// TEMP-UNDO
+bool TForm1::ConfirmReplaceDocument() { return true; }
