@@ -74,7 +74,6 @@ public:
     QString GoToText(const QString &text);
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
-    bool ConfirmReplaceDocument(); // TEMP-UNDO
 
     // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
     // from now on; the file is not rewritten.
@@ -91,10 +90,23 @@ public:
     // The settings read from sorvane.ini at start, and the file.
     const TMarkingSettings &MarkingSettings() const { return FMarkingSettings; }
 
+    // Asks "Save changes to ..." (Save, Discard, Cancel) when the document
+    // is modified; true when it may be closed or replaced: it was not
+    // modified, it was saved, or the user discards the changes.
+    bool ConfirmReplaceDocument();
+    // Runs "Save as"; true when the document was saved, false when the
+    // dialog was cancelled. A failed save raises.
+    bool SaveDocumentAs();
+    // "Sorvane" for an unmodified Untitled document, else the file's name,
+    // "*" before it while modified, and " — Sorvane".
+    void UpdateTitle();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Asks before unsaved changes are closed with the window.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Creates the controls with the window's stored settings, in the order
@@ -148,6 +160,11 @@ private:
     QString FConfigFile;
     std::unique_ptr<TFixCommands> FFixes;
     bool FLooksLikeUtf8 = false;
+
+    // Keeps the title current as the document changes.
+    void FollowDocumentInTitle();
+    // The document's file name without its folder.
+    QString DocumentName() const;
 };
 
 // The main window, set when the application creates it.

@@ -69,7 +69,6 @@ void TForm1::ConnectStatistics()
     connect(FStatistics, &TDocumentStatistics::InventoryChanged, this, &TForm1::ShowInventoryRows);
 
     // Earlier handlers stay in force; these run after them.
-#if 0 // TEMP-UNDO
     auto edited = HexEditor1->OnDataEdited;
     HexEditor1->OnDataEdited = [this, edited](int pos, int oldCount, int newCount) {
         if (edited)
@@ -80,14 +79,6 @@ void TForm1::ConnectStatistics()
             CheckEncodingHint();
         ScheduleStatusUpdate();
     };
-#else // TEMP-UNDO
-    HexEditor1->OnChange = [this, size = std::make_shared<int>(0)](QObject *) {
-        FStatistics->DataEdited(0, *size, HexEditor1->DataSize());
-        *size = HexEditor1->DataSize();
-        CheckEncodingHint();
-        ScheduleStatusUpdate();
-    };
-#endif // TEMP-UNDO
     auto selectionChanged = HexEditor1->OnSelectionChanged;
     HexEditor1->OnSelectionChanged = [this, selectionChanged](QObject *sender) {
         if (selectionChanged)
@@ -154,9 +145,12 @@ void TForm1::StepToMarkedByte(bool forward)
     const TDocumentSpans spans = HexEditor1->DataSpans();
     const int cursor = std::max(HexEditor1->GetCursorPos(), 0);
     // From the byte after the cursor (the unit under it is passed over) to
-    // the end, or from the unit before the cursor's down to 0.
+    // the end, or from the unit before the cursor's down to 0; from the
+    // append position of insert mode that includes the last unit.
+    const int back = std::clamp(HexEditor1->GetPosAtCursor(HexEditor1->Col(), HexEditor1->Row()), 0,
+                                HexEditor1->DataSize());
     const std::ptrdiff_t found = forward ? mode.FindNext(spans, std::size_t(cursor) + 1, only)
-                                         : mode.FindPrevious(spans, std::size_t(cursor), only);
+                                         : mode.FindPrevious(spans, std::size_t(back), only);
     if (found >= 0) {
         GoToMarkedByte(int(found));
         return;
