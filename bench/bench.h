@@ -23,3 +23,4 @@ int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
 int RunKeystrokeBench(const TBenchOptions &options); // bench_keystroke.cpp
+int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp

@@ -63,6 +63,7 @@ int main(int argc, char **argv)
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
         {QStringLiteral("keystroke"), RunKeystrokeBench},
+        {QStringLiteral("strays"), RunStraysBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())

@@ -1,40 +1,55 @@
-// The histogram counts into eight tables in turn, so that runs of equal
-// bytes do not wait on one counter's increments, with 32-bit counters that
-// are added into the result every 1 GiB, before they could overflow.
+// The histogram counts pairs of bytes: each 16-bit half-word of the data
+// bumps one counter of a 65536-entry table, which halves the increments that
+// bound the speed of a byte-by-byte count, and two tables in turn keep
+// neighbouring increments of the same counter from waiting on each other.
+// The pair counts are folded into byte counts at the end. Runs too short to
+// repay the tables' setup count byte by byte. The 32-bit counters are added
+// into the result every 1 GiB, before they could overflow.
 #include "histogram.h"
 
 #include "spanparts.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
-using TCounterTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
 constexpr std::size_t ChunkBytes = std::size_t(1) << 30;
+constexpr std::size_t PairCountingFrom = std::size_t(1) << 20;
+constexpr std::size_t PairValues = 65536;
 
-inline void CountWord(TCounterTables &tables, std::uint64_t word)
+void AddBytes(const std::uint8_t *data, std::size_t size, TByteHistogram &histogram)
 {
-    for (unsigned i = 0; i < 8; ++i)
-        ++tables[i][(word >> (8 * i)) & 0xFF];
+    for (std::size_t i = 0; i < size; ++i)
+        ++histogram[data[i]];
 }
 
-void AddChunk(const std::uint8_t *data, std::size_t size, TByteHistogram &histogram)
+void AddPairChunk(const std::uint8_t *data, std::size_t size, TByteHistogram &histogram)
 {
-    TCounterTables tables{};
+    const std::unique_ptr<std::uint32_t[]> counters(new std::uint32_t[2 * PairValues]());
+    std::uint32_t *const even = counters.get();
+    std::uint32_t *const odd = counters.get() + PairValues;
     std::size_t i = 0;
     for (; size - i >= 16; i += 16) {
         std::uint64_t first, second;
         std::memcpy(&first, data + i, 8);
         std::memcpy(&second, data + i + 8, 8);
-        CountWord(tables, first);
-        CountWord(tables, second);
+        ++even[first & 0xFFFF];
+        ++odd[(first >> 16) & 0xFFFF];
+        ++even[(first >> 32) & 0xFFFF];
+        ++odd[first >> 48];
+        ++even[second & 0xFFFF];
+        ++odd[(second >> 16) & 0xFFFF];
+        ++even[(second >> 32) & 0xFFFF];
+        ++odd[second >> 48];
     }
-    for (; i < size; ++i)
-        ++tables[i % 8][data[i]];
-    for (const auto &table : tables)
-        for (unsigned value = 0; value < 256; ++value)
-            histogram[value] += table[value];
+    AddBytes(data + i, size - i, histogram);
+    // A half-word read little-endian or big-endian holds the same two bytes.
+    for (std::size_t pair = 0; pair < PairValues; ++pair) {
+        const std::uint64_t count = std::uint64_t(even[pair]) + odd[pair];
+        histogram[pair & 0xFF] += count;
+        histogram[pair >> 8] += count;
+    }
 }
 
 }  // namespace
@@ -42,8 +57,12 @@ void AddChunk(const std::uint8_t *data, std::size_t size, TByteHistogram &histog
 TByteHistogram ByteHistogram(const std::uint8_t *data, std::size_t size)
 {
     TByteHistogram histogram{};
+    if (size < PairCountingFrom) {
+        AddBytes(data, size, histogram);
+        return histogram;
+    }
     for (std::size_t done = 0; done < size; done += ChunkBytes)
-        AddChunk(data + done, std::min(ChunkBytes, size - done), histogram);
+        AddPairChunk(data + done, std::min(ChunkBytes, size - done), histogram);
     return histogram;
 }
 
@@ -65,11 +84,17 @@ TByteHistogram ByteHistogram(const TDocumentSpans &spans)
 
 std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values)
 {
+    return FirstOccurrences(spans, values, 0, TotalSize(spans));
+}
+
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values,
+                                                 std::size_t from, std::size_t to)
+{
     std::array<std::ptrdiff_t, 256> first;
     first.fill(-1);
     TByteClassSet remaining = values;
-    const std::size_t size = TotalSize(spans);
-    for (std::size_t from = 0; from < size;) {
+    const std::size_t size = std::min(to, TotalSize(spans));
+    while (from < size && remaining != TByteClassSet{}) {
         const std::ptrdiff_t found = FindFirstInByteClass(spans, from, size, remaining);
         if (found < 0)
             break;

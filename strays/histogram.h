@@ -20,3 +20,7 @@ TByteHistogram ByteHistogram(const TDocumentSpans &spans);
 // occur (and for values outside the set). One pass from the start that
 // drops each value from the search once found and stops when none is left.
 std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values);
+// The same among positions [from, to) of the document (positions count from
+// the document's start), for counting a large document slice by slice.
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values,
+                                                 std::size_t from, std::size_t to);

@@ -9,10 +9,16 @@ std::vector<TInventoryRow> MarkedInventory(const TDocumentSpans &spans, const TB
     for (unsigned value = 0; value < 256; ++value)
         if (histogram[value] > 0 && ((marked[value >> 3] >> (value & 7)) & 1))
             present[value >> 3] |= std::uint8_t(1u << (value & 7));
-    const std::array<std::ptrdiff_t, 256> first = FirstOccurrences(spans, present);
+    return MarkedInventory(histogram, FirstOccurrences(spans, present), marked);
+}
+
+std::vector<TInventoryRow> MarkedInventory(const TByteHistogram &histogram,
+                                           const std::array<std::ptrdiff_t, 256> &first,
+                                           const TByteClassSet &marked)
+{
     std::vector<TInventoryRow> rows;
     for (unsigned value = 0; value < 256; ++value)
-        if (first[value] >= 0)
+        if (histogram[value] > 0 && first[value] >= 0 && ((marked[value >> 3] >> (value & 7)) & 1))
             rows.push_back({std::uint8_t(value), histogram[value], std::size_t(first[value])});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TInventoryRow &a, const TInventoryRow &b) { return a.Count > b.Count; });

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-TLineIndex::TLineIndex()
+TLineIndex::TLineIndex(std::size_t blockTarget)
     : Blocks([](const TDocumentSpans &spans, std::size_t from, std::size_t to) {
           return CountLineEndKinds(spans, from, to);
-      })
+      }, blockTarget)
 {
 }
 
@@ -67,7 +67,7 @@ std::optional<std::size_t> TLineIndex::Offset(const TDocumentSpans &spans, std::
 {
     const std::optional<std::size_t> start = LineStart(spans, line);
     const std::size_t size = std::min(Blocks.Size(), TotalSize(spans));
-    if (!start || column == 0 || column - 1 > size - *start)
+    if (!start || *start > size || column == 0 || column - 1 > size - *start)
         return std::nullopt;
     // The column lies on the line when the position is still on it.
     const std::size_t pos = *start + std::size_t(column - 1);

@@ -1,6 +1,8 @@
 // Text coordinates of byte positions: line:column at any offset and the
-// offset of any line:column, at the cost of one block's scan plus a sum of
-// per-block line-end counts. Lines end as linebreaks.h says; lines and
+// offset of any line:column, at the cost of a sum of per-block line-end
+// counts plus a scan of the position's block up to it (and, when its line
+// began in an earlier block, a backward scan of that block from its end to
+// its last line end). Lines end as linebreaks.h says; lines and
 // columns are 1-based and a column counts bytes. A line's ending bytes (LF,
 // CR, or both of CRLF) belong to the line they end.
 #pragma once
@@ -26,7 +28,9 @@ struct TLineColumn {
 // before asking anything else.
 class TLineIndex {
 public:
-    TLineIndex();
+    // blockTarget: the block length aimed at (small ones put block edges
+    // everywhere in tests).
+    explicit TLineIndex(std::size_t blockTarget = TBlockIndex<TLineEndCounts>::TargetBlock);
 
     // Counts the line ends of every block, in one pass.
     void Build(const TDocumentSpans &spans);

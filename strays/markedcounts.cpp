@@ -1,9 +1,9 @@
 #include "markedcounts.h"
 
-TMarkedCounts::TMarkedCounts()
+TMarkedCounts::TMarkedCounts(std::size_t blockTarget)
     : Blocks([this](const TDocumentSpans &spans, std::size_t from, std::size_t to) {
           return std::uint64_t(CountInByteClass(spans, from, to, Marked));
-      })
+      }, blockTarget)
 {
 }
 

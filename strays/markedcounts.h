@@ -14,7 +14,7 @@
 
 class TMarkedCounts {
 public:
-    TMarkedCounts();
+    explicit TMarkedCounts(std::size_t blockTarget = TBlockIndex<std::uint64_t>::TargetBlock);
     // The block counter refers to this object's set.
     TMarkedCounts(const TMarkedCounts &) = delete;
     TMarkedCounts &operator=(const TMarkedCounts &) = delete;
