@@ -3,16 +3,23 @@
 #include "utf8scan.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t HugePageThreshold = std::size_t(2) << 20;
+}
 
 // ----- TByteBuffer ---------------------------------------------------------------------
 
 TByteBuffer::~TByteBuffer()
 {
-    std::free(FData);
+    if (FData)
+        munmap(FData, FCapacity);
 }
 
 TByteBuffer::TByteBuffer(TByteBuffer &&other) noexcept
@@ -24,7 +31,7 @@ TByteBuffer::TByteBuffer(TByteBuffer &&other) noexcept
 TByteBuffer &TByteBuffer::operator=(TByteBuffer &&other) noexcept
 {
     if (this != &other) {
-        std::free(FData);
+        TByteBuffer old(std::move(*this));
         FData = std::exchange(other.FData, nullptr);
         FSize = std::exchange(other.FSize, 0);
         FCapacity = std::exchange(other.FCapacity, 0);
@@ -32,15 +39,28 @@ TByteBuffer &TByteBuffer::operator=(TByteBuffer &&other) noexcept
     return *this;
 }
 
+// Mapped memory: large blocks are offered to the kernel for huge pages (the
+// first write to each 4 KiB page would otherwise dominate writing a big
+// document), and growth remaps instead of copying.
 void TByteBuffer::Reserve(std::size_t capacity)
 {
     if (capacity <= FCapacity)
         return;
-    void *grown = std::realloc(FData, capacity);
-    if (!grown)
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    capacity = (capacity + page - 1) / page * page;
+    void *block = FData ? mremap(FData, FCapacity, capacity, MREMAP_MAYMOVE)
+                        : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
         throw std::bad_alloc();
-    FData = static_cast<std::uint8_t *>(grown);
+    if (capacity >= HugePageThreshold)
+        madvise(block, capacity, MADV_HUGEPAGE);
+    FData = static_cast<std::uint8_t *>(block);
     FCapacity = capacity;
+}
+
+void TByteBuffer::Clear()
+{
+    FSize = 0;
 }
 
 void TByteBuffer::Append(const std::uint8_t *data, std::size_t size)
@@ -66,8 +86,10 @@ namespace {
 // replacement copies the unchanged bytes since the last one, then its text.
 class TFixWriter {
 public:
-    explicit TFixWriter(const TDocumentSpans &spans) : FSpans(spans)
+    TFixWriter(const TDocumentSpans &spans, TByteBuffer output) : FSpans(spans)
     {
+        FResult.Bytes = std::move(output);
+        FResult.Bytes.Clear();
         FResult.Bytes.Reserve(std::max<std::size_t>(TotalSize(spans), 1));
     }
 
@@ -112,9 +134,10 @@ void AddToByteSet(TByteClassSet &set, unsigned value)
 
 // Replaces every byte of the set by its text from replacementOf(byte).
 template <class Replacement>
-TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteClassSet &set, Replacement &&replacementOf)
+TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteClassSet &set, TByteBuffer output,
+                            Replacement &&replacementOf)
 {
-    TFixWriter writer(spans);
+    TFixWriter writer(spans, std::move(output));
     const std::size_t size = TotalSize(spans);
     for (std::ptrdiff_t found = FindFirstInByteClass(spans, 0, size, set); found >= 0;
          found = FindFirstInByteClass(spans, std::size_t(found) + 1, size, set))
@@ -125,9 +148,9 @@ TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteClassSet &se
 // Replaces every marked unit for which replacementOf(unit) gives a text.
 template <class Replacement>
 TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Context context,
-                             Replacement &&replacementOf)
+                             TByteBuffer output, Replacement &&replacementOf)
 {
-    TFixWriter writer(spans);
+    TFixWriter writer(spans, std::move(output));
     ForEachMarkedUtf8(
         spans, 0, TotalSize(spans), marker,
         [&](const TUtf8Unit &unit) {
@@ -141,36 +164,37 @@ TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &mar
 
 } // namespace
 
-TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement)
+TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
+                              TByteBuffer output)
 {
     TByteClassSet set{};
     AddToByteSet(set, value);
-    return FixBytesInSet(spans, set, [&](std::uint8_t) { return replacement; });
+    return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t) { return replacement; });
 }
 
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
-                              std::string_view replacement, TUtf8Context context)
+                              std::string_view replacement, TUtf8Context context, TByteBuffer output)
 {
-    return FixMarkedUnits(spans, marker, context, [&](const TUtf8Unit &unit) {
+    return FixMarkedUnits(spans, marker, context, std::move(output), [&](const TUtf8Unit &unit) {
         return TUtf8Value::Of(unit) == value ? &replacement : nullptr;
     });
 }
 
 TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteClassSet &marked,
-                                   const TSubstitutions &table)
+                                   const TSubstitutions &table, TByteBuffer output)
 {
     TByteClassSet set{};
     for (const auto &[value, text] : table.Bytes)
         if ((marked[value >> 3] >> (value & 7)) & 1)
             AddToByteSet(set, value);
-    return FixBytesInSet(spans, set, [&](std::uint8_t value) { return std::string_view(*table.ForByte(value)); });
+    return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t value) { return std::string_view(*table.ForByte(value)); });
 }
 
 TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker &marker,
-                                  const TSubstitutions &table, TUtf8Context context)
+                                  const TSubstitutions &table, TUtf8Context context, TByteBuffer output)
 {
     std::string_view text;
-    return FixMarkedUnits(spans, marker, context, [&](const TUtf8Unit &unit) -> const std::string_view * {
+    return FixMarkedUnits(spans, marker, context, std::move(output), [&](const TUtf8Unit &unit) -> const std::string_view * {
         const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
         if (!replacement)
             return nullptr;

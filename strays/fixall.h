@@ -33,6 +33,8 @@ public:
     void Reserve(std::size_t capacity);
     void Append(const std::uint8_t *data, std::size_t size);
     void Append(std::string_view text);
+    // Empties the buffer and keeps its memory for the next content.
+    void Clear();
 
 private:
     std::uint8_t *FData = nullptr;
@@ -40,22 +42,28 @@ private:
     std::size_t FCapacity = 0;
 };
 
+// Each function below writes the new content into `output`, emptied first:
+// passing the Bytes of an earlier result reuses memory that is already in
+// place, which matters because the first write to fresh memory costs more
+// than the copy itself.
 struct TFixAllResult {
     std::size_t Count = 0;  // units (Bytes mode: bytes) replaced
     TByteBuffer Bytes;      // the whole new content
 };
 
 // Bytes mode: every byte of the value replaced by the text.
-TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement);
+TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
+                              TByteBuffer output = {});
 // UTF-8 mode: every marked unit of the value replaced by the text. Only
 // marked units count, so a byte-order mark at the first byte stays.
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
-                              std::string_view replacement, TUtf8Context context = {});
+                              std::string_view replacement, TUtf8Context context = {}, TByteBuffer output = {});
 
 // Bytes mode: every byte of the marked set that has a substitution.
 TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteClassSet &marked,
-                                   const TSubstitutions &table);
+                                   const TSubstitutions &table, TByteBuffer output = {});
 // UTF-8 mode: every marked character that has a substitution (invalid
 // units have none and stay).
 TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker &marker,
-                                  const TSubstitutions &table, TUtf8Context context = {});
+                                  const TSubstitutions &table, TUtf8Context context = {},
+                                  TByteBuffer output = {});

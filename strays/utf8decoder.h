@@ -35,7 +35,7 @@ public:
     // ASCII bytes and every byte above 127.
     const TByteClassSet &CandidateBytes() const { return FCandidates; }
     // Lead bytes C2..DF none of whose 64 characters is marked; text made of
-    // these and unmarked ASCII is checked 32 bytes at a time.
+    // these and unmarked ASCII is checked 64 bytes at a time.
     const TByteClassSet &CleanTwoByteLeads() const { return FCleanLeads; }
     // Bytes that always need a closer look in such text: the marked ASCII
     // bytes and every lead byte but the clean two-byte leads.

@@ -3,7 +3,7 @@
 //   byte (a marked ASCII byte or any byte above 127);
 // - over a stretch with no stopper byte (marked ASCII, lead bytes other than
 //   clean two-byte leads), only the pairing of lead and continuation bytes
-//   can be wrong, and CleanPrefix checks it 32 bytes at a time;
+//   can be wrong, and CleanPrefix checks it 64 bytes at a time;
 // - everything else is decoded unit by unit.
 // A stretch is at most StretchLimit bytes, so that its two passes (finding
 // the stopper, checking the pairing) read memory that is still in cache.
@@ -79,20 +79,37 @@ bool HasAvx2()
 // `lead` for a byte from C0 up; the block pairs correctly when every
 // continuation bit is the bit after a lead bit (the lead of bit 0 being the
 // last byte of the block before).
+__attribute__((target("avx2"))) inline std::uint64_t HighMask64(const std::uint8_t *p)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    return std::uint32_t(_mm256_movemask_epi8(a)) | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(b))) << 32;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t ContinuationMask64(const std::uint8_t *p)
+{
+    // Signed, 80..BF are the values below C0.
+    const __m256i belowC0 = _mm256_set1_epi8(char(0xC0));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(belowC0, a)))
+           | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(belowC0, b)))) << 32;
+}
+
+// Per 64-byte block: bit i of `continuation` is set for a byte 80..BF, of
+// `lead` for a byte from C0 up; the block pairs correctly when every
+// continuation bit is the bit after a lead bit (the lead of bit 0 being the
+// last byte of the block before).
 __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size)
 {
-    const __m256i belowC0 = _mm256_set1_epi8(char(0xC0));
-    std::uint32_t carry = 0;
+    std::uint64_t carry = 0;
     std::size_t k = 0;
-    for (; k + 32 <= size; k += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + k));
-        const std::uint32_t high = std::uint32_t(_mm256_movemask_epi8(v));
-        // Signed, 80..BF are the values below C0.
-        const std::uint32_t continuation = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(belowC0, v)));
-        const std::uint32_t lead = high & ~continuation;
+    for (; k + 64 <= size; k += 64) {
+        const std::uint64_t continuation = ContinuationMask64(data + k);
+        const std::uint64_t lead = HighMask64(data + k) & ~continuation;
         if (continuation != ((lead << 1) | carry))
             return k - carry;
-        carry = lead >> 31;
+        carry = lead >> 63;
     }
     return CleanPrefixScalar(data, size, k - carry);
 }
@@ -191,6 +208,18 @@ std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t fr
     return start;
 }
 
+// Whether the bytes before q look like the end of clean two-byte text, so
+// that checking a stretch backward is worth it: a clean lead, or a
+// continuation byte after one. Before the continuation bytes of longer
+// characters (Chinese text, say) the scan goes unit by unit instead.
+bool EndsCleanTwoByteText(const TDocumentSpans &spans, std::size_t q, const TUtf8Marker &marker)
+{
+    const std::uint8_t last = ByteAt(spans, q - 1);
+    if (InByteSet(marker.CleanTwoByteLeads(), last))
+        return true;
+    return IsUtf8Continuation(last) && q >= 2 && InByteSet(marker.CleanTwoByteLeads(), ByteAt(spans, q - 2));
+}
+
 } // namespace
 
 std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
@@ -217,7 +246,7 @@ std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from,
             q = std::size_t(candidate) + 1;
             continue;
         }
-        if (!InByteSet(marker.BlockStoppers(), b)) {
+        if (EndsCleanTwoByteText(spans, q, marker)) {
             std::ptrdiff_t found = -1;
             const std::size_t start = SkipCleanStretchBackward(spans, from, q, marker, context, found);
             if (found >= 0)
@@ -260,4 +289,24 @@ std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &sp
         return true;
     });
     return inventory;
+}
+
+bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)
+{
+    const std::size_t size = TotalSize(spans);
+    if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
+        return true;
+    static const TUtf8Marker decoder{TUtf8Rules{}};
+    TByteClassSet nonAscii{};
+    std::fill(nonAscii.begin() + 16, nonAscii.end(), std::uint8_t(0xFF));
+    const std::size_t end = std::min(sample, size);
+    bool multiByte = false;
+    for (std::ptrdiff_t at = FindFirstInByteClass(spans, 0, end, nonAscii); at >= 0;) {
+        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, std::size_t(at), decoder);
+        if (!unit.Valid())
+            return false;
+        multiByte = true;
+        at = FindFirstInByteClass(spans, std::size_t(at) + unit.Length, end, nonAscii);
+    }
+    return multiByte;
 }

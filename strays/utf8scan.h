@@ -6,7 +6,7 @@
 // a unit skips that unit. Blocks of 32 bytes holding no marked ASCII byte
 // and no byte above 127 are skipped with the byte-class scan; text of
 // unmarked ASCII and clean two-byte characters (Latin-1 letters, Greek,
-// Cyrillic ...) is checked 32 bytes at a time; everything else is decoded.
+// Cyrillic ...) is checked 64 bytes at a time; everything else is decoded.
 #pragma once
 
 #include "utf8decoder.h"
@@ -44,3 +44,10 @@ struct TUtf8InventoryEntry {
 // kind of invalid subpart), in value order.
 std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &spans, const TUtf8Marker &marker,
                                                        TUtf8Context context = {});
+
+// Whether a document shown in Bytes mode looks like UTF-8 text, for the
+// hint that names the "Encoding" key: it starts with a UTF-8 byte-order
+// mark, or its first `sample` bytes are valid UTF-8 holding at least one
+// multi-byte character (a character that the sample's end cuts is read
+// whole).
+bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample = std::size_t(1) << 20);

@@ -2,6 +2,7 @@
 // into two pieces and from every byte of the unit, the ICU-built table
 // against ICU itself, and the settings read from their INI values.
 #include "utf8decoder.h"
+#include "utf8names.h"
 #include "utf8testsupport.h"
 
 #include <QtTest>
@@ -34,6 +35,8 @@ private slots:
     void settingsAreReadFromTheirIniValues();
     void incompleteTailIsOnlyAValidBeginning_data();
     void incompleteTailIsOnlyAValidBeginning();
+    void unitsAreNamedWithTheirBytes_data();
+    void unitsAreNamedWithTheirBytes();
 };
 
 void TestUtf8Rules::unitsAreDecodedAndMarked_data()
@@ -218,6 +221,26 @@ void TestUtf8Rules::incompleteTailIsOnlyAValidBeginning()
     QFETCH(int, tail);
     for (qsizetype split = 0; split <= data.size(); ++split)
         QCOMPARE(Utf8IncompleteTail(TTwoPieces(data, split).Spans()), std::size_t(tail));
+}
+
+void TestUtf8Rules::unitsAreNamedWithTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("em dash") << QByteArray("\xE2\x80\x94") << "U+2014 EM DASH (E2 80 94)";
+    QTest::newRow("tab") << QByteArray("\t") << "U+0009 TAB (09)";
+    QTest::newRow("unassigned") << QByteArray("\xCD\xB8") << "U+0378 (CD B8)";
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF") << "invalid: overlong form (C0)";
+    QTest::newRow("truncated") << QByteArray("\xF0\x9F\x98") << "invalid: truncated sequence (F0 9F 98)";
+}
+
+void TestUtf8Rules::unitsAreNamedWithTheirBytes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, description);
+    const TTwoPieces pieces(data, 1);
+    const TUtf8Unit unit = DecodeUtf8UnitAt(pieces.Spans(), 0, TUtf8Marker(DefaultUtf8Rules()));
+    QCOMPARE(QString::fromStdString(Utf8UnitDescription(pieces.Spans(), unit)), description);
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Rules)

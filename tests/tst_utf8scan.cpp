@@ -1,5 +1,5 @@
 // The scans for marked UTF-8 units against the plain model of decoding unit
-// after unit: one marked character placed around the 32-byte blocks in
+// after unit: one marked character placed around the 32- and 64-byte blocks in
 // clean text of each kind, random documents of every kind of unit split at
 // random, and long clean stretches with marks at their edges.
 #include "utf8scan.h"
@@ -88,6 +88,8 @@ private slots:
     void scansAgreeWithTheModelOnRandomDocuments();
     void scansAgreeWithTheModelOverLongCleanStretches();
     void inventoryGroupsMarkedUnitsByValue();
+    void utf8TextIsRecognisedForTheHint_data();
+    void utf8TextIsRecognisedForTheHint();
 };
 
 void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks_data()
@@ -118,7 +120,7 @@ void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
     QFETCH(QByteArray, filler);
     QFETCH(QByteArray, marked);
     const TUtf8Marker marker(DefaultUtf8Rules());
-    for (const int at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 97, 150}) {
+    for (const int at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 97, 126, 127, 128, 129, 150}) {
         const QByteArray data = CleanText(filler, at) + marked + "a" + CleanText(filler, 200);
         for (const qsizetype split : {qsizetype(0), qsizetype(at), qsizetype(at + 1), qsizetype(at + marked.size()),
                                       qsizetype(32), qsizetype(64), data.size()}) {
@@ -181,6 +183,29 @@ void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
         QCOMPARE(found->second.Count, entry.Count);
         QCOMPARE(found->second.First, entry.First);
     }
+}
+
+void TestUtf8Scan::utf8TextIsRecognisedForTheHint_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<bool>("looksLikeUtf8");
+    QTest::newRow("ASCII only") << QByteArray("plain text\n") << 100 << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFplain") << 100 << true;
+    QTest::newRow("accented letters") << QByteArray("caf\xC3\xA9 cr\xC3\xA8me") << 100 << true;
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9 cr\xE8me") << 100 << false;
+    QTest::newRow("valid, then a stray byte") << QByteArray("\xC3\xA9 \x80") << 100 << false;
+    QTest::newRow("stray byte past the sample") << QByteArray("\xC3\xA9 \x80") << 2 << true;
+    QTest::newRow("character cut by the sample") << QByteArray("ab\xE2\x80\x94") << 3 << true;
+}
+
+void TestUtf8Scan::utf8TextIsRecognisedForTheHint()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, sample);
+    QFETCH(bool, looksLikeUtf8);
+    for (qsizetype split = 0; split <= data.size(); ++split)
+        QCOMPARE(LooksLikeUtf8(TTwoPieces(data, split).Spans(), std::size_t(sample)), looksLikeUtf8);
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Scan)

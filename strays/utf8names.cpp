@@ -1,0 +1,24 @@
+#include "utf8names.h"
+
+#include "charnames.h"
+
+#include <cstdio>
+
+std::string Utf8UnitName(const TUtf8Unit &unit)
+{
+    if (!unit.Valid())
+        return std::string("invalid: ") + InvalidUtf8Text(unit.Invalid);
+    const std::string name = CodePointName(unit.CodePoint);
+    return name.empty() ? CodePointLabel(unit.CodePoint) : CodePointLabel(unit.CodePoint) + " " + name;
+}
+
+std::string Utf8UnitDescription(const TDocumentSpans &spans, const TUtf8Unit &unit)
+{
+    std::string description = Utf8UnitName(unit) + " (";
+    for (std::size_t i = 0; i < unit.Length; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", unsigned(ByteAt(spans, unit.Start + i)));
+        description += hex;
+    }
+    return description + ")";
+}
