@@ -71,7 +71,6 @@ public:
     QString GoToText(const QString &text);
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
-    bool ConfirmReplaceDocument(); // TEMP-UNDO
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

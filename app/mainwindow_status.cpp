@@ -71,7 +71,6 @@ void TForm1::ConnectStatistics()
     connect(FStatistics, &TDocumentStatistics::InventoryChanged, this, &TForm1::ShowInventoryRows);
 
     // Earlier handlers stay in force; these run after them.
-#if 0 // TEMP-UNDO
     auto edited = HexEditor1->OnDataEdited;
     HexEditor1->OnDataEdited = [this, edited](int pos, int oldCount, int newCount) {
         if (edited)
@@ -79,13 +78,6 @@ void TForm1::ConnectStatistics()
         FStatistics->DataEdited(pos, oldCount, newCount);
         ScheduleStatusUpdate();
     };
-#else // TEMP-UNDO
-    HexEditor1->OnChange = [this, size = std::make_shared<int>(0)](QObject *) {
-        FStatistics->DataEdited(0, *size, HexEditor1->DataSize());
-        *size = HexEditor1->DataSize();
-        ScheduleStatusUpdate();
-    };
-#endif // TEMP-UNDO
     auto selectionChanged = HexEditor1->OnSelectionChanged;
     HexEditor1->OnSelectionChanged = [this, selectionChanged](QObject *sender) {
         if (selectionChanged)

@@ -1,3 +1,0 @@
-#include "mainwindow.h"
-// TEMP-UNDO
-bool TForm1::ConfirmReplaceDocument() { return true; }
