@@ -11,17 +11,11 @@
 #include "hexeditor.h"
 #include "inventorypanel.h"
 #include "statusline.h"
+#include "utf8scan.h"
 
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
-
-namespace {
-
-// The hint looks at no more than this much of a document.
-constexpr std::size_t kHintLimit = 16u << 20;
-
-} // namespace
 
 void TForm1::ReadMarkingSettings(const QString &configFile)
 {
@@ -88,7 +82,7 @@ void TForm1::ToggleEncoding()
 
 void TForm1::CheckEncodingHint()
 {
-    FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans(), kHintLimit);
+    FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
 }
 
 std::string TForm1::EncodingHint() const

@@ -291,26 +291,3 @@ TFixAllResult TMarkingMode::FixAll(const TDocumentSpans &spans, const TMarkValue
         return FixAllByteValue(spans, value.Byte, replacement);
     return FixAllUtf8Value(spans, *FMarker, value.Char, replacement);
 }
-
-// ---- the hint -----------------------------------------------------------------------------
-
-bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t limit)
-{
-    const std::size_t size = TotalSize(spans);
-    if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
-        return true;
-    const std::size_t end = std::min(size, limit);
-    TByteClassSet high{};
-    std::fill(high.begin() + 16, high.end(), std::uint8_t(0xFF));
-    if (end == 0 || FindFirstInByteClass(spans, 0, end, high) < 0)
-        return false;
-    // Units that start before the limit are decoded whole, so a character
-    // cut by the limit is not held against the text.
-    static const TUtf8Marker invalidOnly{TUtf8Rules{}};
-    bool valid = true;
-    ForEachMarkedUtf8(spans, 0, end, invalidOnly, [&](const TUtf8Unit &unit) {
-        valid = unit.Valid();
-        return valid;
-    });
-    return valid;
-}

@@ -122,8 +122,3 @@ private:
     TMarkedCounts FByteCounts;
     TUtf8MarkedCounts FUtf8Counts;
 };
-
-// Whether a document should be read as UTF-8 although Bytes mode is on: it
-// starts with a UTF-8 byte-order mark, or its first `limit` bytes are valid
-// UTF-8 holding at least one multi-byte character.
-bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t limit);
