@@ -25,4 +25,5 @@ int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
 int RunKeystrokeBench(const TBenchOptions &options); // bench_keystroke.cpp
 int RunUtf8Bench(const TBenchOptions &options);   // bench_utf8.cpp
 int RunFixAllBench(const TBenchOptions &options); // bench_utf8.cpp
+int RunUndoBench(const TBenchOptions &options);   // bench_undo.cpp
 int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp

@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|undo FILE [--repeat N] [--size WxH]\n");
     return 2;
 }
 
@@ -64,6 +64,7 @@ int main(int argc, char **argv)
         {QStringLiteral("paint"), RunPaintBench},
         {QStringLiteral("keystroke"), RunKeystrokeBench},
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
+        {QStringLiteral("undo"), RunUndoBench},
         {QStringLiteral("strays"), RunStraysBench},
     };
     const auto command = commands.find(args.at(1));
