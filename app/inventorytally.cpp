@@ -1,6 +1,6 @@
 #include "inventorytally.h"
 
-#include "spanparts.h"
+#include "inventory.h"
 
 #include <algorithm>
 
@@ -9,16 +9,6 @@ namespace {
 bool InSet(const TByteClassSet &set, unsigned value)
 {
     return (set[value / 8] >> (value % 8)) & 1;
-}
-
-// Positions [from, to) of a document, as a document of their own.
-TDocumentSpans SliceOf(const TDocumentSpans &spans, std::size_t from, std::size_t to)
-{
-    TDocumentSpans slice{};
-    std::size_t piece = 0;
-    for (const TSpanPart &part : PartsOf(spans, from, to))
-        slice[piece++] = {part.Data, part.Size};
-    return slice;
 }
 
 } // namespace
@@ -61,23 +51,22 @@ void TInventoryTally::CountBytes(const TMarkingMode &mode, const TDocumentSpans 
     }
     if (!any)
         return;
-    const auto first = FirstOccurrences(SliceOf(spans, from, to), firstSeen);
+    const auto first = FirstOccurrences(spans, firstSeen, from, to);
     for (unsigned value = 0; value < 256; ++value)
         if (InSet(firstSeen, value))
-            FFirst[value] = std::ptrdiff_t(from) + first[value];
+            FFirst[value] = first[value];
 }
 
 std::vector<TTallyRow> TInventoryTally::Rows(const TMarkingMode &mode) const
 {
     std::vector<TTallyRow> rows;
     if (mode.Encoding() == TEncoding::Bytes) {
-        for (unsigned value = 0; value < 256; ++value)
-            if (FHistogram[value] && InSet(mode.MarkedBytes(), value))
-                rows.push_back({TMarkValue::OfByte(std::uint8_t(value)), FHistogram[value], std::size_t(FFirst[value])});
-    } else {
-        for (const auto &[value, entry] : FChars)
-            rows.push_back({TMarkValue::OfChar(value), entry.Count, entry.First});
+        for (const TInventoryRow &row : MarkedInventory(FHistogram, FFirst, mode.MarkedBytes()))
+            rows.push_back({TMarkValue::OfByte(row.Value), row.Count, row.First});
+        return rows;
     }
+    for (const auto &[value, entry] : FChars)
+        rows.push_back({TMarkValue::OfChar(value), entry.Count, entry.First});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TTallyRow &a, const TTallyRow &b) { return a.Count > b.Count; });
     return rows;

@@ -1,11 +1,10 @@
 #include "markingmode.h"
 
 #include "charnames.h"
+#include "utf8names.h"
 #include "utf8scan.h"
-#include "utf8sequence.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -35,17 +34,16 @@ TByteClassSet NonContinuationBytes()
     return set;
 }
 
-std::string HexBytes(const TDocumentSpans &spans, std::size_t start, std::size_t length)
+// The value as a unit of the name functions (which read only its kind and
+// code point).
+TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_t length = 0)
 {
-    std::string text;
-    char hex[4];
-    for (std::size_t i = 0; i < length; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", unsigned(ByteAt(spans, start + i)));
-        if (!text.empty())
-            text += ' ';
-        text += hex;
-    }
-    return text;
+    TUtf8Unit unit;
+    unit.Start = start;
+    unit.Length = std::uint8_t(length);
+    unit.Invalid = value.Invalid;
+    unit.CodePoint = value.CodePoint;
+    return unit;
 }
 
 } // namespace
@@ -245,21 +243,12 @@ std::string TMarkingMode::Describe(const TDocumentSpans &spans, const TMarkUnit 
 {
     if (unit.Value.IsByte)
         return ByteDescription(unit.Value.Byte);
-    return ValueName(unit.Value) + " (" + HexBytes(spans, unit.Start, unit.Length) + ")";
+    return Utf8UnitDescription(spans, UnitOfValue(unit.Value.Char, unit.Start, unit.Length));
 }
 
 std::string TMarkingMode::ValueName(const TMarkValue &value) const
 {
-    if (value.IsByte)
-        return ByteDescription(value.Byte);
-    if (value.Char.Invalid != TInvalidUtf8::None)
-        return std::string("invalid: ") + InvalidUtf8Text(value.Char.Invalid);
-    std::string name = CodePointName(value.Char.CodePoint);
-    if (name.empty()) {
-        const char *reason = Utf8MarkReasonText(FMarker->ReasonFor(value.Char.CodePoint, false));
-        name = *reason ? reason : "unnamed";
-    }
-    return CodePointLabel(value.Char.CodePoint) + " " + name;
+    return value.IsByte ? ByteDescription(value.Byte) : Utf8UnitName(UnitOfValue(value.Char));
 }
 
 std::string TMarkingMode::ReasonText(const TMarkUnit &unit) const
