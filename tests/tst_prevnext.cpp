@@ -88,8 +88,8 @@ private slots:
             << next << 100 << QList<int>{70} << false << 3 << chars << -1 << 70;
         QTest::newRow("Prev keeps the character field")
             << prev << 100 << QList<int>{2, 70} << false << 50 << chars << -1 << 2;
-        QTest::newRow("insert mode: Prev from the append position skips the last byte")
-            << prev << 100 << QList<int>{97, 99} << true << 100 << hex << -1 << 97;
+        QTest::newRow("insert mode: Prev from the append position finds the last byte")
+            << prev << 100 << QList<int>{97, 99} << true << 100 << hex << -1 << 99;
         QTest::newRow("insert mode: Next from the append position")
             << next << 100 << QList<int>{97, 99} << true << 100 << chars << -1 << -1;
         QTest::newRow("found: the selection is dropped") << next << 100 << QList<int>{40} << false << 10 << hex << 20 << 40;
