@@ -5,6 +5,7 @@
 // show the cost of a large record, which is held once, never twice.
 #include "bench.h"
 
+#include "hexchangemarks.h"
 #include "hexeditor.h"
 #include "hexundostorage.h"
 
@@ -57,6 +58,19 @@ int RunUndoBench(const TBenchOptions &options)
         editor.Undo();
     }
     PrintFigure("delete_one_byte_moving_100000_marks", Median(removal) * 1e3, "ms");
+
+    // The change marks alone: one byte removed and one inserted near the
+    // start move all 100000 runs behind it, whatever the document's size.
+    THexChangeMarks marks;
+    for (int i = 0; i < kMarks; ++i)
+        marks.SetBit(2 + 2 * i, true);
+    std::vector<double> shift;
+    for (int r = 0; r < options.Repeat; ++r)
+        shift.push_back(Time([&] {
+            marks.Remove(1, 1);
+            marks.Insert(1, 1);
+        }));
+    PrintFigure("change_marks_remove_and_insert_before_100000_runs", Median(shift) * 1e6, "us");
     PrintFigure("undo_that_delete", Median(undo) * 1e3, "ms");
     PrintFigure("redo_that_delete", Median(redo) * 1e3, "ms");
 

@@ -89,8 +89,7 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
     // large removal is never copied twice.
     const std::int64_t start = Size();
     SetSize(start + recordSize);
-    unsigned char *record = FData.data() + start;
-    std::memset(record, 0, recordSize);
+    unsigned char *record = FData.data() + start; // zero-filled by the growth
     const auto dropRecord = [&] { FData.resize(std::size_t(start)); };
 
     std::uint32_t flags = Bit(kind);

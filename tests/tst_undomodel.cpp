@@ -7,7 +7,8 @@
 // redo brings it all back.
 //
 // SORVANE_MODEL_OPS sets the number of operations per seed (default 3000;
-// 1000000 for a long run).
+// 1000000 for a long run, with QTEST_FUNCTION_TIMEOUT raised above its
+// default five minutes).
 #include "hexeditor.h"
 #include "testsupport.h"
 
