@@ -3,6 +3,7 @@
 #include "application.h"
 #include "commandline.h"
 #include "mainwindow.h"
+#include "nativefilenames.h"
 
 int main(int argc, char **argv)
 {
@@ -12,5 +13,8 @@ int main(int argc, char **argv)
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Sorvane"));
     application.CreateForm(Form1);
+    // sorvane FILE: the file opens once the window shows.
+    if (argc > 1)
+        Form1->OpenFileAtStart(FileNameFromArgument(argv[1]));
     return application.Run();
 }

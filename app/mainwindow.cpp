@@ -2,8 +2,11 @@
 
 #include "application.h"
 #include "byteclassscan.h"
+#include "charfieldpainter.h"
 #include "configuration.h"
 #include "dialogs.h"
+#include "documentstatistics.h"
+#include "fixcommands.h"
 #include "hexeditor.h"
 #include "progressdialog.h"
 #include "range.h"
@@ -24,12 +27,19 @@ std::unique_ptr<TRange> MarkedBytes;
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     ApplyStoredLayout();
+    AddStatusAndInventory();
+    CreateShortcuts();
+    FitWidthToRow();
     setWindowIcon(QIcon(QStringLiteral(":/sorvane/sorvane.png")));
     try {
         FormCreate(this);
     } catch (...) {
         HandleException();
     }
+    ConnectStatistics();
+    ApplyMarkingSettings();
+    CreateMarkingCommands();
+    setAcceptDrops(true);
     FollowDocumentInTitle();
 }
 
@@ -153,17 +163,16 @@ void TForm1::FormCreate(QObject *)
     MarkedBytes = std::make_unique<TRange>();
     MarkedBytes->Clear();
     LoadMarkedBytes(*MarkedBytes, ConfigPlaces());
+    ReadMarkingSettings(LocateConfigFile(ConfigPlaces()));
 }
 
-void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString &, TRect, bool &)
+void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString &AWideText, TRect ARect,
+                        bool &ADefaultDraw)
 {
-    const int pos = HexEditor1->GetPosAtCursor(ACol, ARow);
-    if (ACol <= 0 || ARow <= 0 || pos >= HexEditor1->DataSize() || !MarkedBytes)
-        return;
-    if (MarkedBytes->Contains(HexEditor1->Data(pos))) {
-        ACanvas->Handle()->SetBkColor(ColorToRGB(clMaroon));
-        ACanvas->Font.SetColor(clYellow);
-    }
+    // The marking mode knows what is marked; it exists once the window is
+    // built, before anything is painted.
+    if (FStatistics)
+        PaintMarkedCell(*HexEditor1, FStatistics->Marking(), ACanvas, ACol, ARow, AWideText, ARect, ADefaultDraw);
 }
 
 void TForm1::Button1Click(QObject *)
@@ -198,6 +207,7 @@ bool TForm1::SaveDocumentAs()
         HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
     }
     UpdateTitle();
+    ReportSaved();
     return true;
 }
 
@@ -257,33 +267,12 @@ void TForm1::FollowDocumentInTitle()
 
 void TForm1::Button2Click(QObject *)
 {
-    if (!MarkedBytes)
-        return;
-    // Scans the store's memory from the byte before the cursor down to 0;
-    // from the append position of insert mode that includes the last byte.
-    const int start = std::clamp(HexEditor1->GetPosAtCursor(HexEditor1->Col(), HexEditor1->Row()), 0,
-                                 HexEditor1->DataSize());
-    if (start <= 0)
-        return;
-    const std::ptrdiff_t found =
-        FindLastInByteClass(HexEditor1->DataSpans(), 0, std::size_t(start), MarkedBytes->Values());
-    if (found >= 0)
-        GoToMarkedByte(int(found));
+    StepToMarkedByte(false);
 }
 
 void TForm1::Button3Click(QObject *)
 {
-    if (!MarkedBytes)
-        return;
-    // Scans the store's memory from the byte after the cursor to the end.
-    const int size = HexEditor1->DataSize();
-    const int from = std::max(HexEditor1->GetCursorPos() + 1, 0);
-    if (from >= size)
-        return;
-    const std::ptrdiff_t found =
-        FindFirstInByteClass(HexEditor1->DataSpans(), std::size_t(from), std::size_t(size), MarkedBytes->Values());
-    if (found >= 0)
-        GoToMarkedByte(int(found));
+    StepToMarkedByte(true);
 }
 
 void TForm1::GoToMarkedByte(int pos)

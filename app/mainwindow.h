@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "markingsettings.h"
 #include "types.h"
 
 #include <QWidget>
@@ -14,6 +15,11 @@ class THexEditor;
 class TOpenDialog;
 class TSaveDialog;
 class TRange;
+class TDocumentStatistics;
+class TInventoryPanel;
+class TStatusLine;
+class TFixCommands;
+struct TMarkValue;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -47,6 +53,43 @@ public:
     // "Save as": writes the document to the file the user chooses.
     void Button4Click(QObject *Sender);
 
+    // The status line under the control and the inventory panel beside it.
+    TStatusLine *StatusLine1 = nullptr;
+    TInventoryPanel *InventoryPanel1 = nullptr;
+    TDocumentStatistics *Statistics() const { return FStatistics; }
+
+    // Opens the file named on the command line as soon as the event loop
+    // runs; an error shows as for "Open..." and the empty document stays.
+    void OpenFileAtStart(const QString &fileName);
+    // Opens a file handed to the window (command line, drop) after asking
+    // about unsaved changes.
+    void OpenDocument(const QString &fileName);
+    // Ctrl+S: saves a named document to its own file, runs "Save as" for an
+    // Untitled one.
+    void SaveDocument();
+    // Ctrl+G: asks for an offset or line:column and moves there.
+    void ShowGotoDialog();
+    // Moves the cursor to what was typed in Go to; returns an empty text, or
+    // the reason it moved nothing.
+    QString GoToText(const QString &text);
+    // F9 and the status line's button: shows or hides the inventory panel.
+    void ToggleInventory();
+
+    // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
+    // from now on; the file is not rewritten.
+    void ToggleEncoding();
+    // The fixes at the cursor (F4, Shift+F4 and the context menus); each
+    // shows its outcome in the status line.
+    void FixAtCursor();
+    void FixAllLikeCursor();
+    void RemoveAtCursor();
+    void AllowAtCursor();
+    void AlwaysAllowAtCursor();
+    // The fixes' menu for the unit at the cursor.
+    void ShowFixMenu(const QPoint &globalPos);
+    // The settings read from sorvane.ini at start, and the file.
+    const TMarkingSettings &MarkingSettings() const { return FMarkingSettings; }
+
     // Asks "Save changes to ..." (Save, Discard, Cancel) when the document
     // is modified; true when it may be closed or replaced: it was not
     // modified, it was saved, or the user discards the changes.
@@ -59,6 +102,9 @@ public:
     void UpdateTitle();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Asks before unsaved changes are closed with the window.
     void closeEvent(QCloseEvent *event) override;
     // The window's own events; an exception of a handler is shown here.
@@ -68,8 +114,55 @@ private:
     // Creates the controls with the window's stored settings, in the order
     // of the stored layout, and lets the control finish them.
     void ApplyStoredLayout();
-    // Moves the cursor to a found marked byte and gives the control focus.
+    // Moves the cursor to a byte (a found marked byte, a Go to target) and
+    // gives the control focus.
     void GoToMarkedByte(int pos);
+
+    // Puts the status line under the control and the inventory panel beside
+    // it; the control gives up their room.
+    void AddStatusAndInventory();
+    // The window-wide keys: F3, Shift+F3, Ctrl+O, Ctrl+S, Ctrl+Shift+S,
+    // Ctrl+G, F9.
+    void CreateShortcuts();
+    // Widens the window, when needed, so that a whole row shows: the gutter,
+    // every byte column and the character field.
+    void FitWidthToRow();
+    // Keeps the statistics current from the control's changes.
+    void ConnectStatistics();
+    // Updates the status line once the current event has been handled.
+    void ScheduleStatusUpdate();
+    void UpdateStatusLine();
+    // Next (forward) or Prev: the nearest marked byte after or before the
+    // cursor, or of the value selected in the inventory panel only.
+    void StepToMarkedByte(bool forward);
+    void ShowInventoryRows();
+
+    // Reads the marking settings of sorvane.ini; an unreadable value is
+    // shown in one message and keeps its default.
+    void ReadMarkingSettings(const QString &configFile);
+    // Puts the settings into the statistics' marking mode.
+    void ApplyMarkingSettings();
+    // F4, Shift+F4, Ctrl+U, the context menus and the mode's button.
+    void CreateMarkingCommands();
+    // Runs a fix and shows its text in the status line until the cursor moves.
+    void ShowCommandResult(const QString &text);
+    // After a save: how many marked units the saved file still holds.
+    void ReportSaved();
+    // Whether the loaded document should be read as UTF-8 (for the hint).
+    void CheckEncodingHint();
+    std::string EncodingHint() const;
+
+    TDocumentStatistics *FStatistics = nullptr;
+    bool FStatusUpdatePending = false;
+    // The cursor position at which the status line's message was shown; the
+    // message goes when the cursor moves.
+    int FMessagePos = -1;
+
+    TMarkingSettings FMarkingSettings;
+    QString FConfigFile;
+    std::unique_ptr<TFixCommands> FFixes;
+    bool FLooksLikeUtf8 = false;
+
     // Keeps the title current as the document changes.
     void FollowDocumentInTitle();
     // The document's file name without its folder.

@@ -63,6 +63,7 @@ int main(int argc, char **argv)
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
         {QStringLiteral("check"), RunCheckBench},
+        {QStringLiteral("keystroke"), RunKeystrokeBench},
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
         {QStringLiteral("undo"), RunUndoBench},
         {QStringLiteral("strays"), RunStraysBench},

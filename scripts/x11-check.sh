@@ -1,8 +1,9 @@
 #!/bin/sh
 # Starts a copy of the built program in a real X window under Xvfb and
-# checks that its window appears at the stored size and that it creates
-# sorvane.ini beside itself with the defaults. Leaves a screenshot in
-# BUILD_DIR/x11-check.png.
+# checks that its window appears at the stored height, at least as wide as
+# the stored width (wider when a whole row of the control needs it), and
+# that it creates sorvane.ini beside itself with the defaults. Leaves a
+# screenshot in BUILD_DIR/x11-check.png.
 # Usage: scripts/x11-check.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
@@ -25,7 +26,10 @@ pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvane$' | head -n 1) || fail "no window named Sorvane"
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
-[ "$size" = "688x453" ] || fail "window size is $size, not 688x453"
+width=${size%x*}
+height=${size#*x}
+# The stored 688x453, widened to the row's width when the font needs it.
+[ "$height" = "453" ] && [ "$width" -ge 688 ] || fail "window size is $size, not 453 high and at least 688 wide"
 
 expected=$(printf '[Sorvane]\n'; for pair in 1:0:9 2:11:12 3:14:31 4:127:255 5:0:0 6:0:0 7:0:0 8:0:0 9:0:0 10:0:0; do
     IFS=: read -r n start end <<RANGE
@@ -41,4 +45,4 @@ if command -v import >/dev/null 2>&1; then
     import -window root "$build/x11-check.png" || true
 fi
 kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
-echo "x11 check passed: window 688x453 shown, sorvane.ini written with the defaults"
+echo "x11 check passed: window $size shown, sorvane.ini written with the defaults"

@@ -6,6 +6,7 @@
 #include "hexeditor.h"
 #include "mainwindow.h"
 #include "range.h"
+#include "statusline.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -79,10 +80,17 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
-        QCOMPARE(form.size(), QSize(688, 453));
+        // The stored 688 x 453, widened to a whole row (tst_shortcuts).
+        QCOMPARE(form.height(), 453);
+        QVERIFY(form.width() >= 688);
+        const int width = form.width();
         QVERIFY(!form.windowIcon().availableSizes().isEmpty());
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 0, 688, 28));
-        QCOMPARE(form.HexEditor1->geometry(), QRect(0, 28, 688, 425));
+        QCOMPARE(form.Panel1->geometry(), QRect(0, 0, width, 28));
+        // The control gives up the status line's height.
+        const int statusHeight = form.StatusLine1->height();
+        QVERIFY(statusHeight > 0);
+        QCOMPARE(form.HexEditor1->geometry(), QRect(0, 28, width, 425 - statusHeight));
+        QCOMPARE(form.StatusLine1->geometry(), QRect(0, 453 - statusHeight, width, statusHeight));
         QCOMPARE(form.HexEditor1->parentWidget(), &form);
     }
 
@@ -139,7 +147,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.resize(size);
         QTRY_COMPARE(form.Panel1->geometry(), QRect(0, 0, size.width(), 28));
-        QCOMPARE(form.HexEditor1->geometry(), QRect(0, 28, size.width(), size.height() - 28));
+        QCOMPARE(form.HexEditor1->geometry(),
+                 QRect(0, 28, size.width(), size.height() - 28 - form.StatusLine1->height()));
     }
 
     void theControlTakesItsStoredSettings()

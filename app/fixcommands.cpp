@@ -1,0 +1,188 @@
+#include "fixcommands.h"
+
+#include "documentstatistics.h"
+#include "hexeditor.h"
+#include "inifile.h"
+#include "markingsettings.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Begins one user action and ends it however the scope is left, so that
+// everything changed in between is one undo step.
+class TUserAction {
+public:
+    explicit TUserAction(TCustomHexEditor *editor) : FEditor(editor) { FEditor->BeginUserAction(); }
+    ~TUserAction() { FEditor->EndUserAction(); }
+    TUserAction(const TUserAction &) = delete;
+    TUserAction &operator=(const TUserAction &) = delete;
+
+private:
+    TCustomHexEditor *FEditor;
+};
+
+// Where the old document and the new content differ: the bytes before
+// (Prefix) and after (Suffix) that both share.
+struct TDifference {
+    std::size_t Prefix = 0;
+    std::size_t Suffix = 0;
+};
+
+TDifference DifferenceOf(const TDocumentSpans &spans, const std::uint8_t *data, std::size_t size)
+{
+    TDifference difference;
+    const std::size_t oldSize = TotalSize(spans);
+    // Forward over the pieces in order.
+    for (const TByteSpan &piece : spans) {
+        const std::size_t n = std::min(piece.Size, size - difference.Prefix);
+        const auto mismatch = std::mismatch(piece.Data, piece.Data + n, data + difference.Prefix);
+        difference.Prefix += std::size_t(mismatch.first - piece.Data);
+        if (mismatch.first != piece.Data + n || n < piece.Size)
+            break;
+    }
+    // Backward over the pieces in reverse, never into the shared prefix.
+    const std::size_t limit = std::min(oldSize, size) - difference.Prefix;
+    for (auto piece = spans.rbegin(); piece != spans.rend(); ++piece) {
+        const std::size_t n = std::min(piece->Size, limit - difference.Suffix);
+        const auto oldEnd = std::make_reverse_iterator(piece->Data + piece->Size);
+        const auto newEnd = std::make_reverse_iterator(data + size - difference.Suffix);
+        const auto mismatch = std::mismatch(oldEnd, oldEnd + std::ptrdiff_t(n), newEnd);
+        difference.Suffix += std::size_t(mismatch.first - oldEnd);
+        if (mismatch.first != oldEnd + std::ptrdiff_t(n) || n < piece->Size)
+            break;
+    }
+    return difference;
+}
+
+QString Quoted(const std::string &text)
+{
+    return text.empty() ? QStringLiteral("nothing") : QStringLiteral("\"%1\"").arg(QString::fromStdString(text));
+}
+
+} // namespace
+
+const TMarkingMode &TFixCommands::Mode() const
+{
+    return FStatistics->Marking();
+}
+
+TMarkUnit TFixCommands::UnitAtCursor() const
+{
+    const int pos = FEditor->GetCursorPos();
+    return Mode().UnitAt(FEditor->DataSpans(), std::size_t(std::max(pos, 0)));
+}
+
+QString TFixCommands::Name(const TMarkUnit &unit) const
+{
+    return QString::fromStdString(Mode().ValueName(unit.Value));
+}
+
+QString TFixCommands::CannotChange(const TMarkUnit &unit, std::size_t newLength) const
+{
+    if (!unit.Marked)
+        return QStringLiteral("No marked %1 at the cursor").arg(QLatin1String(Mode().UnitNoun()));
+    if (FEditor->ReadOnlyView())
+        return QStringLiteral("The document is read-only");
+    if (newLength != unit.Length && !FEditor->CanInsert())
+        return QStringLiteral("The document's size may not change");
+    return {};
+}
+
+void TFixCommands::Replace(std::size_t start, std::size_t length, const std::uint8_t *data, std::size_t count)
+{
+    const TUserAction action(FEditor);
+    if (length == 0) {
+        FEditor->InsertBuffer(data, int(count), int(start));
+        return;
+    }
+    FEditor->SelectRange(int(start), int(start + length - 1));
+    if (count == 0)
+        FEditor->DeleteSelection();
+    else
+        FEditor->ReplaceSelection(data, int(count));
+}
+
+QString TFixCommands::Fix()
+{
+    const TMarkUnit unit = UnitAtCursor();
+    const std::string *replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
+    if (unit.Marked && !replacement)
+        return QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
+    if (const QString reason = CannotChange(unit, replacement ? replacement->size() : 0); !reason.isEmpty())
+        return reason;
+    Replace(unit.Start, unit.Length, reinterpret_cast<const std::uint8_t *>(replacement->data()),
+            replacement->size());
+    const std::size_t after = unit.Start + replacement->size();
+    const std::ptrdiff_t next = Mode().FindNext(FEditor->DataSpans(), after);
+    FEditor->ResetSelection(true);
+    FEditor->Seek(int(next >= 0 ? std::size_t(next) : std::min(after, std::size_t(FEditor->DataSize()))), 0);
+    const QString done = QStringLiteral("Fixed %1: now %2").arg(Name(unit), Quoted(*replacement));
+    return next >= 0 ? done
+                     : done + QStringLiteral("; no marked %1 after it").arg(QLatin1String(Mode().UnitNoun()));
+}
+
+QString TFixCommands::FixAll()
+{
+    const TMarkUnit unit = UnitAtCursor();
+    const std::string *replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
+    if (unit.Marked && !replacement)
+        return QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
+    if (const QString reason = CannotChange(unit, replacement ? replacement->size() : 0); !reason.isEmpty())
+        return reason;
+    const TDocumentSpans spans = FEditor->DataSpans();
+    const TFixAllResult result = Mode().FixAll(spans, unit.Value, *replacement);
+    const TDifference difference = DifferenceOf(spans, result.Bytes.Data(), result.Bytes.Size());
+    const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
+    const std::size_t newLength = result.Bytes.Size() - difference.Prefix - difference.Suffix;
+    if (oldLength != 0 || newLength != 0)
+        Replace(difference.Prefix, oldLength, result.Bytes.Data() + difference.Prefix, newLength);
+    FEditor->ResetSelection(true);
+    FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);
+    return QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(*replacement));
+}
+
+QString TFixCommands::Remove()
+{
+    const TMarkUnit unit = UnitAtCursor();
+    if (unit.Length == 0)
+        return QStringLiteral("No %1 at the cursor").arg(QLatin1String(Mode().UnitNoun()));
+    if (FEditor->ReadOnlyView())
+        return QStringLiteral("The document is read-only");
+    if (!FEditor->CanInsert())
+        return QStringLiteral("The document's size may not change");
+    Replace(unit.Start, unit.Length, nullptr, 0);
+    FEditor->ResetSelection(true);
+    FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);
+    return QStringLiteral("Removed %1").arg(Name(unit));
+}
+
+QString TFixCommands::AllowValue()
+{
+    const TMarkUnit unit = UnitAtCursor();
+    if (!unit.Marked)
+        return QStringLiteral("No marked %1 at the cursor").arg(QLatin1String(Mode().UnitNoun()));
+    if (!TMarkingMode::CanAllow(unit.Value))
+        return QStringLiteral("Invalid UTF-8 cannot be allowed");
+    FStatistics->Marking().AllowForSession(unit.Value);
+    FStatistics->MarkingChanged();
+    FEditor->Invalidate();
+    return QStringLiteral("%1 is allowed until the program ends").arg(Name(unit));
+}
+
+QString TFixCommands::AlwaysAllow(const QString &configFile)
+{
+    const TMarkUnit unit = UnitAtCursor();
+    if (!unit.Marked)
+        return QStringLiteral("No marked %1 at the cursor").arg(QLatin1String(Mode().UnitNoun()));
+    if (unit.Value.IsByte)
+        return QStringLiteral("\"Allow\" lists characters: switch to UTF-8 mode (Ctrl+U) to always allow one");
+    if (!TMarkingMode::CanAllow(unit.Value))
+        return QStringLiteral("Invalid UTF-8 cannot be allowed");
+    AddAllowedCodePoint(configFile, unit.Value.Char.CodePoint);
+    FStatistics->Marking().AllowForSession(unit.Value);
+    FStatistics->MarkingChanged();
+    FEditor->Invalidate();
+    return QStringLiteral("%1 is allowed: added to \"Allow\" in %2").arg(Name(unit), configFile);
+}

@@ -1,0 +1,43 @@
+// The fixes offered from the navigation loop, in either marking mode, each
+// one undo step: "Fix" (the marked unit at the cursor becomes its
+// substitution, then the cursor moves to the next marked unit), "Fix all
+// like this" (every marked unit of that value, rebuilt in one pass and put
+// in place as one replacement), "Remove character", "Allow this value" (for
+// this run) and "Always allow" (added to "Allow" in sorvane.ini). Each
+// returns the text the status line shows.
+#pragma once
+
+#include "markingmode.h"
+
+#include <QString>
+
+class TCustomHexEditor;
+class TDocumentStatistics;
+
+class TFixCommands {
+public:
+    TFixCommands(TCustomHexEditor *editor, TDocumentStatistics *statistics)
+        : FEditor(editor), FStatistics(statistics) {}
+
+    // The unit at the cursor, which the commands act on.
+    TMarkUnit UnitAtCursor() const;
+
+    QString Fix();
+    QString FixAll();
+    QString Remove();
+    QString AllowValue();
+    // configFile: the sorvane.ini the settings came from.
+    QString AlwaysAllow(const QString &configFile);
+
+private:
+    const TMarkingMode &Mode() const;
+    QString Name(const TMarkUnit &unit) const;
+    // Why the unit cannot be changed ("" when it can): nothing marked there,
+    // a read-only view, or a size change the control forbids.
+    QString CannotChange(const TMarkUnit &unit, std::size_t newLength) const;
+    // Bytes [start, start + length) become the text, as one undo step.
+    void Replace(std::size_t start, std::size_t length, const std::uint8_t *data, std::size_t count);
+
+    TCustomHexEditor *FEditor;
+    TDocumentStatistics *FStatistics;
+};

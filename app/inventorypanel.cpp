@@ -1,0 +1,124 @@
+#include "inventorypanel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TColumn { colByte, colCount, colFirst, colCountOf };
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kOffsetRole = Qt::UserRole + 1;
+
+QTreeWidgetItem *NewRow(const TInventoryLine &row)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(colByte, QString::fromStdString(row.Name));
+    item->setToolTip(colByte, item->text(colByte));
+    item->setText(colCount, QString::number(row.Count));
+    item->setText(colFirst, QStringLiteral("%1:%2").arg(row.First.Line).arg(row.First.Column));
+    item->setTextAlignment(colCount, Qt::AlignRight | Qt::AlignVCenter);
+    item->setData(colByte, kValueRole, quint64(row.Value.Key()));
+    item->setData(colByte, kOffsetRole, quint64(row.FirstOffset));
+    item->setToolTip(colFirst, QStringLiteral("First at offset %1").arg(row.FirstOffset));
+    return item;
+}
+
+} // namespace
+
+TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InventoryPanel1"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    FSummary = new QLabel(this);
+    FSummary->setObjectName(QStringLiteral("InventorySummary"));
+    layout->addWidget(FSummary);
+    FTree = new QTreeWidget(this);
+    FTree->setObjectName(QStringLiteral("InventoryTree"));
+    FTree->setColumnCount(colCountOf);
+    FTree->setHeaderLabels({QStringLiteral("Value"), QStringLiteral("Count"), QStringLiteral("First")});
+    FTree->setRootIsDecorated(false);
+    FTree->setUniformRowHeights(true);
+    FTree->setAllColumnsShowFocus(true);
+    FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionResizeMode(colByte, QHeaderView::Stretch);
+    FTree->header()->setSectionResizeMode(colCount, QHeaderView::ResizeToContents);
+    FTree->header()->setSectionResizeMode(colFirst, QHeaderView::ResizeToContents);
+    layout->addWidget(FTree, 1);
+    connect(FTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        emit RowActivated(item->data(colByte, kValueRole).toULongLong(), item->data(colByte, kOffsetRole).toULongLong());
+    });
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QTreeWidgetItem *item = FTree->itemAt(pos)) {
+            FTree->setCurrentItem(item);
+            emit RowMenuRequested(item->data(colByte, kOffsetRole).toULongLong(),
+                                  FTree->viewport()->mapToGlobal(pos));
+        }
+    });
+    connect(FTree, &QTreeWidget::itemSelectionChanged, this, &TInventoryPanel::SelectedValueChanged);
+}
+
+void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
+{
+    const std::optional<TMarkValue> selected = SelectedValue();
+    const QSignalBlocker blocker(FTree);
+    FTree->clear();
+    QTreeWidgetItem *keep = nullptr;
+    for (const TInventoryLine &row : rows) {
+        QTreeWidgetItem *item = NewRow(row);
+        FTree->addTopLevelItem(item);
+        if (selected == row.Value)
+            keep = item;
+    }
+    if (keep) {
+        FTree->setCurrentItem(keep);
+        keep->setSelected(true);
+    }
+    FSummary->setText(rows.empty() ? QStringLiteral("Nothing marked")
+                                   : QStringLiteral("%1 marked values").arg(rows.size()));
+    if (selected && !keep)
+        emit SelectedValueChanged();
+}
+
+void TInventoryPanel::ShowCounting()
+{
+    FSummary->setText(QStringLiteral("Counting..."));
+}
+
+std::optional<TMarkValue> TInventoryPanel::SelectedValue() const
+{
+    const QList<QTreeWidgetItem *> selected = FTree->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return TMarkValue::FromKey(selected.first()->data(colByte, kValueRole).toULongLong());
+}
+
+void TInventoryPanel::ClearSelection()
+{
+    FTree->clearSelection();
+}
+
+void TInventoryPanel::keyPressEvent(QKeyEvent *event)
+{
+    // Escape ends the step-through of one value.
+    if (event->key() == Qt::Key_Escape && SelectedValue()) {
+        ClearSelection();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TInventoryPanel::hideEvent(QHideEvent *event)
+{
+    // A hidden selection would go on filtering F3 unseen; the window being
+    // minimised leaves it.
+    if (parentWidget() && !isVisibleTo(parentWidget()))
+        ClearSelection();
+    QWidget::hideEvent(event);
+}

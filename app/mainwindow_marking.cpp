@@ -1,0 +1,162 @@
+// The main window's marking mode and fixes: the settings of sorvane.ini,
+// Ctrl+U and the status line's mode, the hint that a file looks like UTF-8,
+// F4 and Shift+F4, the context menus of the control and the inventory, and
+// what a save leaves marked.
+#include "mainwindow.h"
+
+#include "application.h"
+#include "dialogs.h"
+#include "documentstatistics.h"
+#include "fixcommands.h"
+#include "hexeditor.h"
+#include "inventorypanel.h"
+#include "statusline.h"
+#include "utf8scan.h"
+
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+
+void TForm1::ReadMarkingSettings(const QString &configFile)
+{
+    FConfigFile = configFile;
+    FMarkingSettings = ::ReadMarkingSettings(configFile);
+    if (!FMarkingSettings.Errors.isEmpty())
+        ShowMessage(FMarkingSettings.Errors.join(QLatin1Char('\n')) +
+                    (FMarkingSettings.Encoding == TEncoding::Bytes ? QStringLiteral("\nSorvane goes on in Bytes mode.")
+                                                                   : QString()));
+}
+
+void TForm1::ApplyMarkingSettings()
+{
+    TMarkingMode &mode = FStatistics->Marking();
+    mode.SetEncoding(FMarkingSettings.Encoding);
+    mode.SetUtf8Options(FMarkingSettings.MarkAllNonAscii, FMarkingSettings.Allow);
+    mode.SetSubstitutions(FMarkingSettings.Substitutions);
+    FStatistics->MarkingChanged();
+    FFixes = std::make_unique<TFixCommands>(HexEditor1, FStatistics);
+}
+
+void TForm1::CreateMarkingCommands()
+{
+    const auto add = [this](const QKeySequence &keys, const char *name, auto action) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_U), "EncodingShortcut", [this] { ToggleEncoding(); });
+    add(QKeySequence(Qt::Key_F4), "FixShortcut", [this] { FixAtCursor(); });
+    add(QKeySequence(Qt::SHIFT | Qt::Key_F4), "FixAllShortcut", [this] { FixAllLikeCursor(); });
+    connect(StatusLine1->EncodingButton(), &QToolButton::clicked, this, [this] { ToggleEncoding(); });
+
+    HexEditor1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(HexEditor1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // A right click on a byte acts on that byte.
+        const TGridCoord cell = HexEditor1->MouseCoord(pos.x(), pos.y());
+        if (cell.X > 0 && cell.Y > 0) {
+            const int at = HexEditor1->GetPosAtCursor(cell.X, cell.Y);
+            if (at >= 0 && at < HexEditor1->DataSize())
+                HexEditor1->Seek(at, 0);
+        }
+        ShowFixMenu(HexEditor1->mapToGlobal(pos));
+    });
+    connect(InventoryPanel1, &TInventoryPanel::RowMenuRequested, this,
+            [this](quint64 firstOffset, const QPoint &globalPos) {
+                GoToMarkedByte(int(firstOffset));
+                ShowFixMenu(globalPos);
+            });
+}
+
+void TForm1::ToggleEncoding()
+{
+    TMarkingMode &mode = FStatistics->Marking();
+    mode.SetEncoding(mode.Encoding() == TEncoding::Utf8 ? TEncoding::Bytes : TEncoding::Utf8);
+    FStatistics->MarkingChanged();
+    InventoryPanel1->ClearSelection();
+    if (!FStatistics->InventoryReady() && !InventoryPanel1->isHidden())
+        InventoryPanel1->ShowCounting();
+    HexEditor1->Invalidate();
+    UpdateStatusLine();
+}
+
+void TForm1::CheckEncodingHint()
+{
+    FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
+}
+
+std::string TForm1::EncodingHint() const
+{
+    if (!FLooksLikeUtf8 || FStatistics->Marking().Encoding() != TEncoding::Bytes)
+        return {};
+    return "Looks like UTF-8: set Encoding=UTF-8 in sorvane.ini, or press Ctrl+U";
+}
+
+// ---- fixes ----------------------------------------------------------------------------------
+
+void TForm1::ShowCommandResult(const QString &text)
+{
+    UpdateStatusLine();
+    FMessagePos = HexEditor1->GetCursorPos();
+    StatusLine1->ShowMessage(text);
+}
+
+void TForm1::FixAtCursor()
+{
+    ShowCommandResult(FFixes->Fix());
+}
+
+void TForm1::FixAllLikeCursor()
+{
+    ShowCommandResult(FFixes->FixAll());
+}
+
+void TForm1::RemoveAtCursor()
+{
+    ShowCommandResult(FFixes->Remove());
+}
+
+void TForm1::AllowAtCursor()
+{
+    ShowCommandResult(FFixes->AllowValue());
+}
+
+void TForm1::AlwaysAllowAtCursor()
+{
+    try {
+        ShowCommandResult(FFixes->AlwaysAllow(FConfigFile));
+    } catch (...) {
+        HandleException();
+    }
+}
+
+void TForm1::ShowFixMenu(const QPoint &globalPos)
+{
+    const TMarkUnit unit = FFixes->UnitAtCursor();
+    const TMarkingMode &mode = FStatistics->Marking();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("FixMenu"));
+    const auto add = [&](const QString &text, const QKeySequence &keys, bool enabled, void (TForm1::*command)()) {
+        QAction *action = menu.addAction(text, this, command);
+        action->setShortcut(keys);
+        action->setEnabled(enabled);
+    };
+    const bool canFix = unit.Marked && mode.Substitution(unit.Value);
+    const bool canAllow = unit.Marked && TMarkingMode::CanAllow(unit.Value);
+    add(QStringLiteral("Fix"), QKeySequence(Qt::Key_F4), canFix, &TForm1::FixAtCursor);
+    add(QStringLiteral("Fix all like this"), QKeySequence(Qt::SHIFT | Qt::Key_F4), canFix, &TForm1::FixAllLikeCursor);
+    add(QStringLiteral("Remove character"), {}, unit.Length > 0, &TForm1::RemoveAtCursor);
+    menu.addSeparator();
+    add(QStringLiteral("Allow this value"), {}, canAllow, &TForm1::AllowAtCursor);
+    add(QStringLiteral("Always allow"), {}, canAllow && !unit.Value.IsByte, &TForm1::AlwaysAllowAtCursor);
+    menu.exec(globalPos);
+}
+
+void TForm1::ReportSaved()
+{
+    const TMarkingMode &mode = FStatistics->Marking();
+    ShowCommandResult(QStringLiteral("Saved; the file still holds %1 marked %2%3")
+                          .arg(mode.Total())
+                          .arg(QLatin1String(mode.UnitNoun()))
+                          .arg(mode.Total() == 1 ? QString() : QStringLiteral("s")));
+}

@@ -1,0 +1,184 @@
+// The main window's status line, inventory panel and the stepping through
+// marked bytes (Next, Prev, F3, Shift+F3).
+#include "mainwindow.h"
+
+#include "documentstatistics.h"
+#include "hexeditor.h"
+#include "inventorypanel.h"
+#include "range.h"
+#include "statusline.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kInventoryWidth = 380;
+
+QString ByteValueText(std::uint8_t value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString NothingFoundText(bool forward, const TMarkingMode &mode, const std::optional<TMarkValue> &only)
+{
+    QString what;
+    if (!only)
+        what = QStringLiteral("No marked %1").arg(QLatin1String(mode.UnitNoun()));
+    else if (only->IsByte)
+        what = QStringLiteral("No byte %1").arg(ByteValueText(only->Byte));
+    else
+        what = QStringLiteral("No %1").arg(QString::fromStdString(mode.ValueName(*only)));
+    return what + (forward ? QStringLiteral(" after the cursor") : QStringLiteral(" before the cursor"));
+}
+
+} // namespace
+
+void TForm1::AddStatusAndInventory()
+{
+    auto *align = qobject_cast<QVBoxLayout *>(layout());
+    Assert(align != nullptr);
+    const int index = align->indexOf(HexEditor1);
+    align->removeWidget(HexEditor1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(HexEditor1, 1);
+    InventoryPanel1 = new TInventoryPanel(this);
+    InventoryPanel1->setFixedWidth(kInventoryWidth);
+    InventoryPanel1->hide();
+    row->addWidget(InventoryPanel1);
+    align->insertLayout(index, row, 1);
+
+    StatusLine1 = new TStatusLine(this);
+    align->addWidget(StatusLine1);
+    connect(StatusLine1->InventoryButton(), &QToolButton::clicked, this, [this] { ToggleInventory(); });
+    connect(InventoryPanel1, &TInventoryPanel::RowActivated, this,
+            [this](quint64, quint64 firstOffset) { GoToMarkedByte(int(firstOffset)); });
+}
+
+void TForm1::ConnectStatistics()
+{
+    FStatistics = new TDocumentStatistics(HexEditor1, this);
+    if (MarkedBytes)
+        FStatistics->SetMarkedSet(MarkedBytes->Values());
+    connect(FStatistics, &TDocumentStatistics::InventoryChanged, this, &TForm1::ShowInventoryRows);
+
+    // Earlier handlers stay in force; these run after them.
+    auto edited = HexEditor1->OnDataEdited;
+    HexEditor1->OnDataEdited = [this, edited](int pos, int oldCount, int newCount) {
+        if (edited)
+            edited(pos, oldCount, newCount);
+        FStatistics->DataEdited(pos, oldCount, newCount);
+        // A new or loaded document replaces everything.
+        if (pos == 0 && newCount == HexEditor1->DataSize())
+            CheckEncodingHint();
+        ScheduleStatusUpdate();
+    };
+    auto selectionChanged = HexEditor1->OnSelectionChanged;
+    HexEditor1->OnSelectionChanged = [this, selectionChanged](QObject *sender) {
+        if (selectionChanged)
+            selectionChanged(sender);
+        // Already posted and gathered by the control: the status follows now.
+        UpdateStatusLine();
+    };
+    // Keys such as Insert change the mode without moving the cursor.
+    HexEditor1->installEventFilter(this);
+    UpdateStatusLine();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == HexEditor1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn))
+        ScheduleStatusUpdate();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ScheduleStatusUpdate()
+{
+    if (FStatusUpdatePending)
+        return;
+    FStatusUpdatePending = true;
+    QMetaObject::invokeMethod(this, [this] { UpdateStatusLine(); }, Qt::QueuedConnection);
+}
+
+void TForm1::UpdateStatusLine()
+{
+    FStatusUpdatePending = false;
+    if (!FStatistics)
+        return;
+    const int size = HexEditor1->DataSize();
+    const int pos = std::clamp(HexEditor1->GetCursorPos(), 0, std::max(size, 0));
+    TStatusFacts facts;
+    facts.Offset = std::uint64_t(pos);
+    const TLineColumn where = FStatistics->LineColumn(std::size_t(pos));
+    facts.Line = where.Line;
+    facts.Column = where.Column;
+    if (pos < size) {
+        const TDocumentSpans spans = HexEditor1->DataSpans();
+        facts.Byte = HexEditor1->Data(pos);
+        facts.ByteName = FStatistics->Marking().Describe(spans, FStatistics->Marking().UnitAt(spans, std::size_t(pos)));
+        facts.MarkedIndex = FStatistics->MarkedIndex(std::size_t(pos));
+    }
+    facts.MarkedTotal = FStatistics->MarkedTotal();
+    const TLineEndCounts ends = FStatistics->LineEnds();
+    facts.Lf = ends.Lf;
+    facts.CrLf = ends.CrLf;
+    facts.Cr = ends.Cr;
+    facts.InsertMode = HexEditor1->InsertMode();
+    facts.Modified = HexEditor1->Modified();
+    facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
+    facts.EncodingHint = EncodingHint();
+    if (pos != FMessagePos)
+        StatusLine1->ClearMessage();
+    StatusLine1->Show(facts);
+}
+
+void TForm1::StepToMarkedByte(bool forward)
+{
+    const TMarkingMode &mode = FStatistics->Marking();
+    const std::optional<TMarkValue> only = InventoryPanel1->SelectedValue();
+    const TDocumentSpans spans = HexEditor1->DataSpans();
+    const int cursor = std::max(HexEditor1->GetCursorPos(), 0);
+    // From the byte after the cursor (the unit under it is passed over) to
+    // the end, or from the unit before the cursor's down to 0; from the
+    // append position of insert mode that includes the last unit.
+    const int back = std::clamp(HexEditor1->GetPosAtCursor(HexEditor1->Col(), HexEditor1->Row()), 0,
+                                HexEditor1->DataSize());
+    const std::ptrdiff_t found = forward ? mode.FindNext(spans, std::size_t(cursor) + 1, only)
+                                         : mode.FindPrevious(spans, std::size_t(back), only);
+    if (found >= 0) {
+        GoToMarkedByte(int(found));
+        return;
+    }
+    FMessagePos = cursor;
+    StatusLine1->ShowMessage(NothingFoundText(forward, mode, only));
+}
+
+void TForm1::ToggleInventory()
+{
+    const bool show = InventoryPanel1->isHidden();
+    // The panel takes its room beside the control rather than from it, as
+    // far as the screen allows.
+    if (!isMaximized() && !isFullScreen()) {
+        resize(width() + (show ? kInventoryWidth : -kInventoryWidth), height());
+        const QRect area = screen()->availableGeometry();
+        const int overflow = frameGeometry().right() - area.right();
+        if (show && overflow > 0)
+            move(std::max(area.left(), x() - overflow), y());
+    }
+    InventoryPanel1->setVisible(show);
+    StatusLine1->InventoryButton()->setChecked(show);
+    FStatistics->SetInventoryWanted(show);
+    if (show && !FStatistics->InventoryReady())
+        InventoryPanel1->ShowCounting();
+}
+
+void TForm1::ShowInventoryRows()
+{
+    InventoryPanel1->SetRows(FStatistics->Inventory());
+}
