@@ -8,6 +8,8 @@
 #include "range.h"
 #include "sysutils.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QPushButton>
@@ -30,6 +32,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     } catch (...) {
         HandleException();
     }
+    FollowDocumentInTitle();
     ConnectStatistics();
     setAcceptDrops(true);
 }
@@ -164,13 +167,75 @@ void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString
 void TForm1::Button1Click(QObject *)
 {
     if (OpenDialog1->Execute())
-        HexEditor1->LoadFromFile(OpenDialog1->FileName());
+        OpenDocument(OpenDialog1->FileName());
 }
 
 void TForm1::Button4Click(QObject *)
 {
-    if (SaveDialog1->Execute())
-        HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+    SaveDocumentAs();
+}
+
+bool TForm1::SaveDocumentAs()
+{
+    if (!SaveDialog1->Execute())
+        return false;
+    HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+    UpdateTitle();
+    return true;
+}
+
+bool TForm1::ConfirmReplaceDocument()
+{
+    if (!HexEditor1->Modified())
+        return true;
+    switch (AskSaveChanges(QStringLiteral("Save changes to \"%1\"?").arg(DocumentName()))) {
+    case scSave:
+        try {
+            return SaveDocumentAs();
+        } catch (...) {
+            HandleException(); // shown; nothing is closed or replaced
+            return false;
+        }
+    case scDiscard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (ConfirmReplaceDocument())
+        event->accept();
+    else
+        event->ignore();
+}
+
+QString TForm1::DocumentName() const
+{
+    return QFileInfo(HexEditor1->FileName()).fileName();
+}
+
+void TForm1::UpdateTitle()
+{
+    const bool modified = HexEditor1->Modified();
+    if (!modified && HexEditor1->FileName() == QLatin1String("Untitled")) {
+        setWindowTitle(QStringLiteral("Sorvane"));
+        return;
+    }
+    setWindowTitle((modified ? QStringLiteral("*") : QString()) + DocumentName() + QStringLiteral(" — Sorvane"));
+}
+
+void TForm1::FollowDocumentInTitle()
+{
+    // Every change of the document (edits, undo, loads) ends with OnChange;
+    // a handler already there keeps running first.
+    HexEditor1->OnChange = [this, previous = HexEditor1->OnChange](QObject *sender) {
+        if (previous)
+            previous(sender);
+        UpdateTitle();
+    };
+    UpdateTitle();
 }
 
 void TForm1::Button2Click(QObject *)

@@ -50,6 +50,17 @@ public:
     // "Save as": writes the document to the file the user chooses.
     void Button4Click(QObject *Sender);
 
+    // Asks "Save changes to ..." (Save, Discard, Cancel) when the document
+    // is modified; true when it may be closed or replaced: it was not
+    // modified, it was saved, or the user discards the changes.
+    bool ConfirmReplaceDocument();
+    // Runs "Save as"; true when the document was saved, false when the
+    // dialog was cancelled. A failed save raises.
+    bool SaveDocumentAs();
+    // "Sorvane" for an unmodified Untitled document, else the file's name,
+    // "*" before it while modified, and " — Sorvane".
+    void UpdateTitle();
+
     // The status line under the control and the inventory panel beside it.
     TStatusLine *StatusLine1 = nullptr;
     TInventoryPanel *InventoryPanel1 = nullptr;
@@ -58,8 +69,9 @@ public:
     // Opens the file named on the command line as soon as the event loop
     // runs; an error shows as for "Open..." and the empty document stays.
     void OpenFileAtStart(const QString &fileName);
-    // Opens a file handed to the window (command line, drop) after asking
-    // about unsaved changes.
+    // Opens a file ("Open...", command line, drop) after asking about
+    // unsaved changes; the control has the focus afterwards, also when the
+    // load fails.
     void OpenDocument(const QString &fileName);
     // Ctrl+S: saves a named document to its own file, runs "Save as" for an
     // Untitled one.
@@ -73,6 +85,8 @@ public:
     void ToggleInventory();
 
 protected:
+    // Asks before unsaved changes are closed with the window.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,6 +98,10 @@ private:
     // Moves the cursor to a byte (a found marked byte, a Go to target) and
     // gives the control focus.
     void GoToMarkedByte(int pos);
+    // Keeps the title current as the document changes.
+    void FollowDocumentInTitle();
+    // The document's file name without its folder.
+    QString DocumentName() const;
 
     // Puts the status line under the control and the inventory panel beside
     // it; the control gives up their room.

@@ -73,10 +73,12 @@ void TForm1::FitWidthToRow()
 
 void TForm1::SaveDocument()
 {
-    if (HexEditor1->FileName() == kUntitled)
-        Button4Click(Button4);
-    else
-        HexEditor1->SaveToFile(HexEditor1->FileName(), true);
+    if (HexEditor1->FileName() == kUntitled) {
+        SaveDocumentAs();
+        return;
+    }
+    HexEditor1->SaveToFile(HexEditor1->FileName(), true);
+    UpdateTitle();
 }
 
 void TForm1::OpenFileAtStart(const QString &fileName)
@@ -98,8 +100,17 @@ void TForm1::OpenDocument(const QString &fileName)
 {
     if (!ConfirmReplaceDocument())
         return;
+    // The keys go to the document, also when the load fails (it then
+    // leaves an empty Untitled document).
+    struct TAfterLoad {
+        TForm1 &Form;
+        ~TAfterLoad()
+        {
+            Form.UpdateTitle();
+            Form.HexEditor1->setFocus();
+        }
+    } afterLoad{*this};
     HexEditor1->LoadFromFile(fileName);
-    HexEditor1->setFocus();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

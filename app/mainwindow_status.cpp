@@ -32,6 +32,13 @@ QString ByteValueText(std::uint8_t value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// The position of the cursor's cell: the append position of insert mode
+// counts as the document's size.
+int CursorPosition(const THexEditor &editor)
+{
+    return std::clamp(editor.GetPosAtCursor(editor.Col(), editor.Row()), 0, std::max(editor.DataSize(), 0));
+}
+
 QString NothingFoundText(bool forward, std::optional<std::uint8_t> only)
 {
     const QString what = only ? QStringLiteral("No byte %1").arg(ByteValueText(*only)) : QStringLiteral("No marked byte");
@@ -111,7 +118,7 @@ void TForm1::UpdateStatusLine()
     if (!FStatistics)
         return;
     const int size = HexEditor1->DataSize();
-    const int pos = std::clamp(HexEditor1->GetCursorPos(), 0, std::max(size, 0));
+    const int pos = CursorPosition(*HexEditor1);
     TStatusFacts facts;
     facts.Offset = std::uint64_t(pos);
     const TLineColumn where = FStatistics->LineColumn(std::size_t(pos));
@@ -142,7 +149,7 @@ void TForm1::StepToMarkedByte(bool forward)
     const std::optional<std::uint8_t> only = InventoryPanel1->SelectedValue();
     const TByteClassSet set = only ? SetOfOneValue(*only) : MarkedBytes->Values();
     const int size = HexEditor1->DataSize();
-    const int cursor = HexEditor1->GetCursorPos();
+    const int cursor = CursorPosition(*HexEditor1);
     std::ptrdiff_t found = -1;
     // Scans the store's memory from the byte after the cursor to the end, or
     // from the byte before the cursor down to 0.

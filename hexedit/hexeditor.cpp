@@ -55,6 +55,7 @@ TCustomHexEditor::TCustomHexEditor(QWidget *parent) : TCustomGrid(parent)
 
     FDataStorage = std::make_unique<THexMemoryStream>();
     FUndoStorage = std::make_unique<THexUndoStorage>(this);
+    FRedoStorage = std::make_unique<THexUndoStorage>(this);
 
     SetColor(FColors->Background());
 

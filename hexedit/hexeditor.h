@@ -8,6 +8,7 @@
 #include "bits.h"
 #include "customgrid.h"
 #include "documentspans.h"
+#include "hexchangemarks.h"
 #include "hexcolors.h"
 #include "hexeditor_types.h"
 #include "offsetformat.h"
@@ -21,6 +22,7 @@
 
 class THexMemoryStream;
 class THexUndoStorage;
+struct THexUndoRecordView;
 class TStream;
 
 class TCustomHexEditor : public TCustomGrid {
@@ -68,6 +70,11 @@ public:
     TNotifyEvent OnBookmarkChanged;
     THexGetOffsetTextEvent OnGetOffsetText;
     TKeyEvent OnKeyDown;
+    // Raised after every change of the document's bytes, once per change:
+    // oldCount bytes at pos became newCount bytes (an in-place write n, n;
+    // an insertion 0, n; a removal n, 0; a new or loaded document 0, old
+    // size, new size). Undo and redo raise it for each change they make.
+    std::function<void(int pos, int oldCount, int newCount)> OnDataEdited;
     TKeyPressEvent OnKeyPress;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
@@ -166,6 +173,9 @@ public:
     void SetUnicodeBigEndian(bool value);
     char16_t TranslateToChar(Byte b) const;
     Byte TranslateToByte(char16_t ch) const;
+    // The byte a character typed outside Unicode mode is stored as; false
+    // when the translation cannot store it in one byte.
+    bool TypedCharToByte(char16_t ch, Byte &b) const;
 
     // ===== hexeditor_paint.cpp: painting =============================================
     static TColor InvertColor(TColor color);
@@ -245,11 +255,24 @@ public:
     void DeleteAtCursor(bool backwards);
     virtual bool CanCreateUndo(THexUndoFlag kind, int count, int replCount);
 
-    // ===== hexeditor_undo.cpp: undo storage ==========================================
+    // ===== hexeditor_undo.cpp: undo storage, undo and redo ==========================
     void ResetUndo();
+    // Everything changed between Begin and End (nestable) is one step for
+    // Undo and Redo; a key press is one such action.
+    void BeginUserAction();
+    void EndUserAction();
+    // Whether a whole user action can be taken back or re-applied.
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Takes back the newest user action: bytes, change marks, Modified,
+    // cursor, selection and insert mode as they were before it.
+    void Undo();
+    // Re-applies the action that Undo took back last.
+    void Redo();
     virtual int UndoBeginUpdate();
     virtual int UndoEndUpdate();
     THexUndoStorage *UndoStorage() const { return FUndoStorage.get(); }
+    THexUndoStorage *RedoStorage() const { return FRedoStorage.get(); }
 
     // ===== hexeditor_bookmarks.cpp: bookmarks ========================================
     struct TBookmark {
@@ -275,6 +298,8 @@ protected:
     void TopLeftChanged() override;                       // hexeditor_mouse.cpp
     void Resize() override;                               // hexeditor_layout.cpp
     void KeyDown(Word &Key, TShiftState Shift) override;  // hexeditor_keys.cpp
+    void keyPressEvent(QKeyEvent *e) override;            // one key press, one user action
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -337,6 +362,16 @@ protected:
     void InternalDelete(int startPos, int endPos, int ACol, int ARow);
     // hexeditor_undorecord.cpp
     void CreateUndo(THexUndoFlag kind, int pos, int count, int replCount);
+    // hexeditor_undo.cpp
+    // Raises OnDataEdited, unless a larger change that raises it itself is
+    // under way (FDataEditDepth).
+    void DataEdited(int pos, int oldCount, int newCount);
+    // Takes back the newest action of one storage, recording its inverse in
+    // the other one.
+    void StepBack(THexUndoStorage &from, THexUndoStorage &to);
+    void ApplyInverse(const THexUndoRecordView &record);
+    void RestoreRecordedState(const THexUndoRecordView &record);
+    void SetInsertModeKeepingMarks(bool value);
 
     // ===== state =====================================================================
     // construction and plain properties
@@ -355,7 +390,8 @@ protected:
 
     // data store
     std::unique_ptr<THexMemoryStream> FDataStorage;
-    TBits FModifiedBytes;
+    THexChangeMarks FModifiedBytes;
+    int FDataEditDepth = 0;
     QString FFileName = QStringLiteral("---");
     bool FModified = false;
     bool FReadOnlyFile = true;
@@ -419,6 +455,11 @@ protected:
 
     // undo
     std::unique_ptr<THexUndoStorage> FUndoStorage;
+    // What Undo took back, bounded like the undo storage; any new change
+    // empties it.
+    std::unique_ptr<THexUndoStorage> FRedoStorage;
+    int FUserActionDepth = 0;
+    bool FStepping = false; // Undo or Redo is at work
 
     // bookmarks
     std::array<TBookmark, 10> FBookmarks;

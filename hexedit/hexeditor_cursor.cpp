@@ -127,10 +127,14 @@ void TCustomHexEditor::ResetSelection(bool doInvalidate)
 {
     FSelecting = false;
     const int oldFirst = FSelFirst;
+    const bool dropped = FSelAnchor != -1;
     SetSelectionBounds(-1, -1, -1);
     FSelectingStart = -1;
     if (doInvalidate && oldFirst >= 0)
         Invalidate();
+    // Every drop of a selection is reported.
+    if (dropped)
+        SelectionChanged();
 }
 
 void TCustomHexEditor::SelectionChanged()

@@ -127,6 +127,7 @@ Byte TCustomHexEditor::Data(int index) const
 void TCustomHexEditor::SetData(int index, Byte value)
 {
     *FDataStorage->PointerAt(index, 1) = value;
+    DataEdited(index, 1, 1);
     Changed();
 }
 
@@ -142,6 +143,7 @@ void TCustomHexEditor::WriteBuffer(const void *buffer, int index, int count)
     Byte *target = FDataStorage->PointerAt(index, count);
     if (count > 0)
         std::memcpy(target, buffer, std::size_t(count));
+    DataEdited(index, count, count);
     Changed();
 }
 
@@ -174,9 +176,10 @@ void TCustomHexEditor::Changed()
 
 void TCustomHexEditor::ClearStorage(bool undo)
 {
-    if (undo)
+    if (undo) {
         FUndoStorage->SetSize(0);
-    else
+        FRedoStorage->SetSize(0);
+    } else
         FDataStorage->SetSize(0);
 }
 
@@ -184,6 +187,7 @@ void TCustomHexEditor::ClearStorage(bool undo)
 
 void TCustomHexEditor::CreateEmptyFile(const QString &name)
 {
+    const int oldSize = DataSize();
     ClearStorage(false);
     FFileName = name.isEmpty() ? QStringLiteral("Untitled") : name;
     ResetUndo();
@@ -193,6 +197,7 @@ void TCustomHexEditor::CreateEmptyFile(const QString &name)
     FModified = false;
     FReadOnlyFile = true;
     MoveColRow(2, 2, true, true);
+    DataEdited(0, oldSize, 0);
     Changed();
 }
 
@@ -231,6 +236,8 @@ void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t c
 
 void TCustomHexEditor::LoadFromStream(TStream &stream)
 {
+    const int oldSize = DataSize();
+    bool announced = false;
     try {
         ClearStorage(false);
         AdjustGridSize();
@@ -256,13 +263,19 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
         FModified = false;
         FSelecting = false;
         MoveColRow(2, 2, true, true);
+        DataEdited(0, oldSize, DataSize());
+        announced = true;
         Changed();
 
         if (copyFailure)
             std::rethrow_exception(copyFailure);
     } catch (...) {
-        ClearStorage(false);
-        ClearStorage(true);
+        // A load that failed part-way ends with an empty "Untitled"
+        // document: the previous document's name over data that is not its
+        // own would let a save replace that file with the wrong bytes.
+        if (!announced)
+            DataEdited(0, oldSize, DataSize());
+        CreateEmptyFile(QString());
         throw;
     }
 }

@@ -5,6 +5,23 @@
 
 #include <limits>
 
+namespace {
+
+// Inside an edit that raises OnDataEdited itself, the writes it makes on the
+// way raise nothing of their own.
+class TDataEditScope {
+public:
+    explicit TDataEditScope(int &depth) : FDepth(depth) { ++FDepth; }
+    ~TDataEditScope() { --FDepth; }
+    TDataEditScope(const TDataEditScope &) = delete;
+    TDataEditScope &operator=(const TDataEditScope &) = delete;
+
+private:
+    int &FDepth;
+};
+
+} // namespace
+
 void TCustomHexEditor::SetInsertMode(bool value)
 {
     if (value == FInsertMode || !CanInsert())
@@ -20,9 +37,12 @@ void TCustomHexEditor::SetInsertMode(bool value)
             if (exactRows && RowCount() < std::numeric_limits<int>::max())
                 SetRowCount(RowCount() + 1);
         } else {
+            // Asked before the append position's row goes, which would move
+            // the cursor into the row above.
+            const bool onAppendPosition = GetPosAtCursor(Col(), Row()) == DataSize();
             if (exactRows)
                 SetRowCount(RowCount() - 1);
-            if (GetPosAtCursor(Col(), Row()) == DataSize())
+            if (onAppendPosition)
                 SetSelStart(DataSize() - 1);
         }
         FModifiedBytes.Clear();
@@ -83,8 +103,6 @@ void TCustomHexEditor::GetDeleteRange(int &startPos, int &endPos, int &ACol, int
     const TGridCoord cell = GetCursorAtPos(startPos, CursorInCharField());
     ACol = cell.X;
     ARow = cell.Y;
-    if (FModifiedBytes.Size() > startPos)
-        FModifiedBytes.SetSize(startPos);
 }
 
 void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int ARow)
@@ -93,6 +111,8 @@ void TCustomHexEditor::InternalDelete(int startPos, int endPos, int ACol, int AR
     if (endPos <= size - 1)
         MoveData(startPos, endPos, size - endPos);
     FDataStorage->SetSize(size - (endPos - startPos));
+    FModifiedBytes.Remove(startPos, endPos - startPos);
+    DataEdited(startPos, endPos - startPos, 0);
     const int pos = TrackPosAtCursor(ACol, ARow);
     if (DataSize() == 0) {
         MoveColRow(FInCharField ? std::max(2, GetOtherFieldCol(2)) : 2, 2, true, true);
@@ -133,7 +153,8 @@ void TCustomHexEditor::DeleteAtCursor(bool backwards)
         if (pos == aligned)
             Seek(pos - unit, 0);
     } else {
-        if (aligned >= DataSize())
+        // The append position has nothing at or after it to remove.
+        if (aligned >= DataSize() || GetPosAtCursor(Col(), Row()) >= DataSize())
             return;
         while (aligned + unit > DataSize())
             --unit;
@@ -172,16 +193,21 @@ void TCustomHexEditor::ChangeWord(Word oldValue, Word newValue, int pos)
 
 void TCustomHexEditor::InternalInsertBuffer(const void *buffer, int count, int pos)
 {
-    if (DataSize() == 0) {
-        FDataStorage->SetPosition(0);
-        FModifiedBytes.Clear();
+    {
+        TDataEditScope scope(FDataEditDepth);
+        if (DataSize() == 0) {
+            FDataStorage->SetPosition(0);
+            FModifiedBytes.Clear();
+        }
+        const int oldSize = DataSize();
+        FDataStorage->SetSize(std::int64_t(oldSize) + count);
+        if (oldSize > pos)
+            MoveData(pos + count, pos, oldSize - pos);
+        FModifiedBytes.Insert(pos, count);
+        if (buffer)
+            WriteBuffer(buffer, pos, count);
     }
-    const int oldSize = DataSize();
-    FDataStorage->SetSize(std::int64_t(oldSize) + count);
-    if (oldSize > pos)
-        MoveData(pos + count, pos, oldSize - pos);
-    if (buffer)
-        WriteBuffer(buffer, pos, count);
+    DataEdited(pos, 0, count);
     AdjustGridSize();
 }
 
@@ -189,8 +215,6 @@ void TCustomHexEditor::InsertBuffer(const void *buffer, int count, int pos)
 {
     CreateUndo(ufKindInsertBuffer, pos, count, 0);
     InternalInsertBuffer(buffer, count, pos);
-    if (pos <= FModifiedBytes.Size())
-        FModifiedBytes.SetSize(pos);
     if (isEnabled()) {
         SetSelectionBounds(pos, pos, pos + count - 1);
         Invalidate();
@@ -200,13 +224,17 @@ void TCustomHexEditor::InsertBuffer(const void *buffer, int count, int pos)
 
 void TCustomHexEditor::InternalAppendBuffer(const void *buffer, int count)
 {
-    if (DataSize() == 0) {
-        FDataStorage->SetPosition(0);
-        FModifiedBytes.Clear();
-    }
     const int oldSize = DataSize();
-    FDataStorage->SetSize(std::int64_t(oldSize) + count);
-    WriteBuffer(buffer, oldSize, count);
+    {
+        TDataEditScope scope(FDataEditDepth);
+        if (DataSize() == 0) {
+            FDataStorage->SetPosition(0);
+            FModifiedBytes.Clear();
+        }
+        FDataStorage->SetSize(std::int64_t(oldSize) + count);
+        WriteBuffer(buffer, oldSize, count);
+    }
+    DataEdited(oldSize, 0, count);
     AdjustGridSize();
 }
 
@@ -215,8 +243,6 @@ void TCustomHexEditor::AppendBuffer(const void *buffer, int count, bool moveCurs
     if (!buffer || count == 0)
         return;
     CreateUndo(ufKindAppendBuffer, DataSize(), count, 0);
-    if (DataSize() <= FModifiedBytes.Size())
-        FModifiedBytes.SetSize(DataSize());
     const int oldSize = DataSize();
     InternalAppendBuffer(buffer, count);
     if (moveCursor) {
@@ -230,13 +256,16 @@ void TCustomHexEditor::AppendBuffer(const void *buffer, int count, bool moveCurs
 
 void TCustomHexEditor::ReplaceSelection(const void *buffer, int count)
 {
+    // Replacing by nothing is removing.
+    if (count <= 0) {
+        DeleteSelection();
+        return;
+    }
     CreateUndo(ufKindReplace, FSelFirst, count, SelCount());
     int startPos, endPos, col, row;
     GetDeleteRange(startPos, endPos, col, row);
     InternalDelete(startPos, endPos, col, row);
     InternalInsertBuffer(buffer, count, startPos);
-    if (FModifiedBytes.Size() >= startPos)
-        FModifiedBytes.SetSize(std::max(0, startPos));
     Invalidate();
     Changed();
 }

@@ -27,7 +27,10 @@ void TCustomHexEditor::WMChar(char16_t ch)
         OnKeyPress(this, key);
         ch = static_cast<unsigned char>(key);
     }
-    if (FReadOnlyView || IsMaskedChar(ch & 0xFF))
+    // Control characters are dropped silently; the masked values are those
+    // of the whole character, so that no character above 255 is mistaken
+    // for one (U+0410 is not U+0010).
+    if (FReadOnlyView || IsMaskedChar(ch))
         return;
     const int pos = TrackPosAtCursor(Col(), Row());
     if (pos >= DataSize() && !InsertMode())
@@ -75,15 +78,26 @@ void TCustomHexEditor::TypeHexDigit(char16_t ch, int pos)
 
 void TCustomHexEditor::TypeCharacter(char16_t ch, int pos)
 {
-    if (ch < 256)
-        ch = TranslateToByte(ch);
-    if (IsMaskedChar(ch & 0xFF)) {
+    const auto refuse = [this] {
         if (OnInvalidKey)
             OnInvalidKey(this);
+    };
+    if (!FUnicodeChars) {
+        // Outside Unicode mode a character is stored as the one byte the
+        // translation gives it, or not at all.
+        Byte b = 0;
+        if (!TypedCharToByte(ch, b)) {
+            refuse();
+            return;
+        }
+        ch = b;
+    } else if (ch < 256) {
+        ch = TranslateToByte(ch);
+    }
+    if (IsMaskedChar(ch)) {
+        refuse();
         return;
     }
-    if (!InsertMode())
-        ResetSelection(true);
 
     std::array<Byte, 8> buffer{};
     Word word = ch;
@@ -96,6 +110,15 @@ void TCustomHexEditor::TypeCharacter(char16_t ch, int pos)
         buffer[0] = Byte(ch & 0xFF);
     }
     const int size = DataSize();
+    // The last character of an odd-sized document has one byte: it takes a
+    // character whose other byte is 0, which it then shows exactly.
+    const bool loneLastByte = FUnicodeChars && pos + 1 == size;
+    if (loneLastByte && !InsertMode() && buffer[1] != 0) {
+        refuse();
+        return;
+    }
+    if (!InsertMode())
+        ResetSelection(true);
     const Byte oldValue = (size == 0 || pos == size) ? 0 : Data(pos);
     Word oldWord = 0;
     if (FUnicodeChars && size != 0 && pos != size && pos + 1 != size) {
@@ -114,6 +137,8 @@ void TCustomHexEditor::TypeCharacter(char16_t ch, int pos)
         else
             ChangeByte(oldValue, buffer[0], pos);
         FSelecting = false;
+    } else if (loneLastByte) {
+        ChangeByte(oldValue, buffer[0], pos);
     } else if (FUnicodeChars) {
         ChangeWord(oldWord, Word(buffer[0] | (buffer[1] << 8)), pos);
     } else {

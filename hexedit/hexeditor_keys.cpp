@@ -5,11 +5,39 @@
 // where the cursor finally stands (and whether the selection grows or drops).
 #include "hexeditor.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace {
 
 constexpr Word VK_T = 'T';
+constexpr Word VK_Y = 'Y';
+constexpr Word VK_Z = 'Z';
+
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo.
+bool IsUndoKey(Word key, TShiftState shift)
+{
+    return key == VK_Z && (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl;
+}
+
+bool IsRedoKey(Word key, TShiftState shift)
+{
+    const TShiftState mods = shift & (ssCtrl | ssShift | ssAlt);
+    return (key == VK_Y && mods == ssCtrl) || (key == VK_Z && mods == (ssCtrl | ssShift));
+}
+
+// One key press (or one text from an input method) is one user action.
+class TUserActionScope {
+public:
+    explicit TUserActionScope(TCustomHexEditor &editor) : FEditor(editor) { FEditor.BeginUserAction(); }
+    ~TUserActionScope() { FEditor.EndUserAction(); }
+    TUserActionScope(const TUserActionScope &) = delete;
+    TUserActionScope &operator=(const TUserActionScope &) = delete;
+
+private:
+    TCustomHexEditor &FEditor;
+};
 
 bool IsDigitRowKey(Word key)
 {
@@ -25,6 +53,15 @@ void TCustomHexEditor::KeyDown(Word &Key, TShiftState Shift)
         // A handler that clears the key has taken the whole key press.
         if (Key == 0)
             return;
+    }
+    if (IsUndoKey(Key, Shift) || IsRedoKey(Key, Shift)) {
+        if (!ReadOnlyView()) {
+            if (IsUndoKey(Key, Shift))
+                Undo();
+            else
+                Redo();
+        }
+        return;
     }
     // In overwrite mode an unmodified key drops the selection first; in
     // insert mode, or with a modifier held, it stays.
@@ -112,6 +149,18 @@ void TCustomHexEditor::KeyDown(Word &Key, TShiftState Shift)
         }
         break;
     }
+}
+
+void TCustomHexEditor::keyPressEvent(QKeyEvent *e)
+{
+    TUserActionScope action(*this);
+    TCustomGrid::keyPressEvent(e);
+}
+
+void TCustomHexEditor::inputMethodEvent(QInputMethodEvent *e)
+{
+    TUserActionScope action(*this);
+    TCustomGrid::inputMethodEvent(e);
 }
 
 void TCustomHexEditor::MoveCursorTo(TGridCoord cell)

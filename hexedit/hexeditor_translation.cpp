@@ -37,6 +37,18 @@ Byte TCustomHexEditor::TranslateToByte(char16_t ch) const
     return IsMaskedChar(v) ? 0 : v;
 }
 
+bool TCustomHexEditor::TypedCharToByte(char16_t ch, Byte &b) const
+{
+    // No translation stores a character above 255 in one byte.
+    if (ch > 0xFF)
+        return false;
+    b = TranslateToByte(ch);
+    // The DOS code page lacks some characters; they would become "?".
+    if (FTranslation == tkDos8 && b == Byte('?') && ch != u'?')
+        return false;
+    return true;
+}
+
 void TCustomHexEditor::SetTranslation(THexTranslationKind value)
 {
     if (value == FTranslation)

@@ -16,7 +16,7 @@ namespace {
 constexpr int kHeaderSize = 29;
 constexpr int kSelectionBlockSize = 12;
 
-void PutInt(std::vector<unsigned char> &record, std::size_t offset, std::uint32_t value)
+void PutInt(unsigned char *record, std::size_t offset, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         record[offset + i] = static_cast<unsigned char>(value >> (8 * i));
@@ -60,6 +60,18 @@ void THexUndoStorage::TrimOldest()
     SetSize(std::max<std::int64_t>(rest, 0));
     if (FRecordCount > 0)
         --FRecordCount;
+    // The marks and the action of the dropped record go with it; an action
+    // that lost some of its records can no longer be taken back.
+    if (!FMarks.empty())
+        FMarks.pop_front();
+    if (!FActions.empty()) {
+        FOldestActionCut = --FActions.front() > 0;
+        if (!FOldestActionCut) {
+            FActions.pop_front();
+            if (FActions.empty())
+                FActionOpen = false;
+        }
+    }
 }
 
 void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int replCount)
@@ -73,7 +85,13 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
     const int n = DataLength(kind, count, replCount);
     const bool hasSelection = ed.FSelAnchor > -1;
     const std::uint32_t recordSize = std::uint32_t(n + 33 + (hasSelection ? kSelectionBlockSize : 0));
-    std::vector<unsigned char> record(recordSize, 0);
+    // The record is written in place at the end of the block: a record of a
+    // large removal is never copied twice.
+    const std::int64_t start = Size();
+    SetSize(start + recordSize);
+    unsigned char *record = FData.data() + start;
+    std::memset(record, 0, recordSize);
+    const auto dropRecord = [&] { FData.resize(std::size_t(start)); };
 
     std::uint32_t flags = Bit(kind);
     const int cursorPos = ed.TrackPosAtCursor(ed.Col(), ed.Row());
@@ -93,24 +111,35 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
         flags |= Bit(ufFlagHasSelection);
 
     // The data field and the side effects, while the data is unchanged.
-    unsigned char *data = record.data() + kHeaderSize;
+    unsigned char *data = record + kHeaderSize;
+    THexChangeMarks::TRuns marks;
+    try {
+        switch (kind) {
+        case ufKindBytesChanged:
+        case ufKindByteRemoved: marks = ed.FModifiedBytes.Extract(pos, count); break;
+        case ufKindReplace: marks = ed.FModifiedBytes.Extract(pos, replCount); break;
+        default: break;
+        }
+        if (kind == ufKindBytesChanged || kind == ufKindByteRemoved || kind == ufKindReplace)
+            ed.ReadBuffer(data, pos, n);
+    } catch (...) {
+        dropRecord();
+        throw;
+    }
     switch (kind) {
     case ufKindBytesChanged:
-        ed.ReadBuffer(data, pos, count);
         if (ed.HasChanged(pos))
             flags |= Bit(ufFlagByte1Changed);
         if (count == 2 && ed.HasChanged(pos + 1))
             flags |= Bit(ufFlagByte2Changed);
         break;
     case ufKindByteRemoved:
-        ed.ReadBuffer(data, pos, count);
         ed.ShiftBookmarks(pos + count, -count);
         break;
     case ufKindInsertBuffer:
         ed.ShiftBookmarks(pos, count);
         break;
     case ufKindReplace:
-        ed.ReadBuffer(data, pos, replCount);
         ed.ShiftBookmarks(pos + count, count - replCount);
         break;
     default:
@@ -135,8 +164,9 @@ void THexUndoStorage::RecordStep(THexUndoFlag kind, int pos, int count, int repl
     PutInt(record, tail, recordSize);
 
     SetPosition(Size());
-    WriteBuffer(record.data(), std::int64_t(record.size()));
     ++FRecordCount;
+    FMarks.push_back(std::move(marks));
+    AddToAction(ed.FUserActionDepth > 0 || ed.FStepping);
 }
 
 void TCustomHexEditor::CreateUndo(THexUndoFlag kind, int pos, int count, int replCount)
@@ -145,5 +175,7 @@ void TCustomHexEditor::CreateUndo(THexUndoFlag kind, int pos, int count, int rep
         throw EHexEditor(QStringLiteral("Cannot update undo storage"));
     if (FUndoStorage->SuspendCount() == 0)
         FUndoStorage->RecordStep(kind, pos, count, replCount);
+    // A new change ends the redo history.
+    FRedoStorage->SetSize(0);
     FModified = true;
 }

@@ -69,29 +69,33 @@ std::uint32_t UnitDivisor(const THexOffsetFormat &fmt)
 
 void ParseUnit(THexOffsetFormat &fmt, QString &rest, const TOffsetUnitSources &units)
 {
+    // The unit is checked whole before it is stored in its byte, so that
+    // no value above 255 passes as its low byte.
+    int unit;
     const QString head = rest.left(2).toUpper();
     if (head == QLatin1String("R%")) {
         fmt.Flags |= ffRowUnit;
         rest.remove(0, 2);
-        fmt.UnitBytes = Byte(units.BytesPerRow);
+        unit = units.BytesPerRow;
     } else if (head == QLatin1String("C%")) {
         fmt.Flags |= ffColumnUnit;
         rest.remove(0, 2);
-        fmt.UnitBytes = Byte(units.BytesPerColumn);
+        unit = units.BytesPerColumn;
     } else {
         const int run = HexRunLength(rest);
         if (FollowedBy(rest, run, QLatin1Char('%')) && run > 0) {
-            fmt.UnitBytes = Byte(RadixToInt(rest.left(run), 16));
+            unit = RadixToInt(rest.left(run), 16);
             rest.remove(0, run + 1);
         } else {
             fmt.Flags |= ffDefaultUnit;
-            fmt.UnitBytes = Byte(units.UsedRulerBytesPerUnit);
+            unit = units.UsedRulerBytesPerUnit;
             if (FollowedBy(rest, run, QLatin1Char('%')))
                 rest.remove(0, 1);
         }
     }
-    if (!IsUnitSize(fmt.UnitBytes))
-        throw EHexEditor(QStringLiteral("Invalid bytes per unit value %1, allowed: 1,2,4,8").arg(fmt.UnitBytes));
+    if (!IsUnitSize(unit))
+        throw EHexEditor(QStringLiteral("Invalid bytes per unit value %1, allowed: 1,2,4,8").arg(unit));
+    fmt.UnitBytes = Byte(unit);
 }
 
 void ParseWidth(THexOffsetFormat &fmt, QString &rest)
@@ -118,9 +122,11 @@ void ParseRadix(THexOffsetFormat &fmt, QString &rest)
         RaiseMissingChar(QStringLiteral("number radix"));
     if (!FollowedBy(rest, run, QLatin1Char(':')))
         RaiseMissingChar(QStringLiteral(":"));
-    fmt.Radix = Byte(RadixToInt(rest.left(run), 16));
-    if (fmt.Radix < 2 || fmt.Radix > 16)
-        throw EHexEditor(QStringLiteral("Invalid radix in offset format (%1h), allowed: 02h..10h").arg(HexNumber(fmt.Radix)));
+    // Checked whole before it is stored in its byte ("102" is not 2).
+    const int radix = RadixToInt(rest.left(run), 16);
+    if (radix < 2 || radix > 16)
+        throw EHexEditor(QStringLiteral("Invalid radix in offset format (%1h), allowed: 02h..10h").arg(HexNumber(unsigned(radix))));
+    fmt.Radix = Byte(radix);
     rest.remove(0, run + 1);
 }
 

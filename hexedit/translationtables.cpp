@@ -111,7 +111,8 @@ TTranslationTable Convert(char16_t (*from)(std::uint8_t), char16_t (*to)(std::ui
     TTranslationTable table{};
     for (int i = 0; i < 256; ++i) {
         const char16_t u = from(std::uint8_t(i));
-        table[i] = '?';
+        // NUL is NUL in both code pages.
+        table[i] = i == 0 ? 0 : '?';
         for (int j = 0; u != 0 && j < 256; ++j) {
             if (to(std::uint8_t(j)) == u) {
                 table[i] = std::uint8_t(j);

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -55,6 +56,39 @@ void ShowMessage(const QString &text)
 void ShowErrorBox(const QString &caption, const QString &text)
 {
     RunBox(TDialogRequest::dkError, CreateErrorBox(caption, text));
+}
+
+// ---- the question whether to save changes ---------------------------------------
+
+std::unique_ptr<QMessageBox> CreateSaveChangesBox(const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+TSaveChangesAnswer AskSaveChanges(const QString &text)
+{
+    const std::unique_ptr<QMessageBox> box = CreateSaveChangesBox(text);
+    QString chosen;
+    if (const TDialogResponder responder = Responder()) {
+        const TDialogAnswer answer = responder({TDialogRequest::dkQuestion, box->windowTitle(), box->text(), QString()});
+        chosen = answer.Accepted ? answer.Button : QString();
+    } else {
+        box->exec();
+        if (box->clickedButton())
+            chosen = box->clickedButton()->text();
+    }
+    if (chosen == QLatin1String("Save"))
+        return scSave;
+    if (chosen == QLatin1String("Discard"))
+        return scDiscard;
+    return scCancel;
 }
 
 // ---- file dialogs ---------------------------------------------------------------

@@ -13,7 +13,7 @@ class QWidget;
 
 // What a box or a dialog is about to ask.
 struct TDialogRequest {
-    enum TKind { dkMessage, dkError, dkOpenFile, dkSaveFile };
+    enum TKind { dkMessage, dkError, dkOpenFile, dkSaveFile, dkQuestion };
     TKind Kind = dkMessage;
     QString Caption;
     QString Text;     // the box's text; empty for file dialogs
@@ -25,6 +25,7 @@ struct TDialogRequest {
 struct TDialogAnswer {
     bool Accepted = true;
     QString FileName;
+    QString Button; // for a question: the caption of the button chosen
 };
 
 using TDialogResponder = std::function<TDialogAnswer(const TDialogRequest &)>;
@@ -44,6 +45,15 @@ void ShowErrorBox(const QString &caption, const QString &text);
 // checked.
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString &caption, const QString &text);
 std::unique_ptr<QMessageBox> CreateErrorBox(const QString &caption, const QString &text);
+
+// The answers to the question whether to save changes.
+enum TSaveChangesAnswer { scSave, scDiscard, scCancel };
+
+// Asks the question (the application title as caption) with the buttons
+// "Save", "Discard" and "Cancel"; Escape or closing the box is Cancel.
+TSaveChangesAnswer AskSaveChanges(const QString &text);
+// The box as AskSaveChanges shows it (not yet shown).
+std::unique_ptr<QMessageBox> CreateSaveChangesBox(const QString &text);
 
 // A file dialog component: Execute runs the dialog and, when the user
 // confirmed a file, returns true with its full path in FileName.

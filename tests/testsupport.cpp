@@ -89,3 +89,19 @@ TSelection SelectionOf(THexEditor &editor)
 {
     return {editor.SelFirst(), editor.SelLast(), editor.SelStart(), editor.SelEnd()};
 }
+
+QByteArray ContentsOf(THexEditor &editor)
+{
+    QByteArray bytes(editor.DataSize(), 0);
+    editor.ReadBuffer(bytes.data(), 0, editor.DataSize());
+    return bytes;
+}
+
+void PlaceCursorAt(THexEditor &editor, int pos, const char *place)
+{
+    const bool inChar = place[0] == 'c';
+    TGridCoord cell = editor.GetCursorAtPos(pos, inChar);
+    if (QByteArray(place) == "h2")
+        ++cell.X;
+    editor.MoveColRow(cell.X, cell.Y, true, true);
+}

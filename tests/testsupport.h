@@ -68,3 +68,9 @@ template <> inline char *toString(const TSelection &s)
 }
 } // namespace QTest
 QT_END_NAMESPACE
+
+// The editor's bytes.
+QByteArray ContentsOf(THexEditor &editor);
+// Puts the cursor on byte pos: "h1"/"h2" for its first or second hex digit,
+// "c" for its character.
+void PlaceCursorAt(THexEditor &editor, int pos, const char *place);

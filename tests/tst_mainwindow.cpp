@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(FShown[0].Kind, TDialogRequest::dkOpenFile);
         QCOMPARE(form.HexEditor1->DataSize(), choose ? 6 : 0);
         QCOMPARE(form.HexEditor1->FileName(), choose ? file : QStringLiteral("Untitled"));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
+        QCOMPARE(form.windowTitle(), choose ? QStringLiteral("data.bin \u2014 Sorvane") : QStringLiteral("Sorvane"));
     }
 
     void saveAsWritesTheDocumentAndMakesItTheSavedFile()

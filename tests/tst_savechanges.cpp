@@ -1,0 +1,192 @@
+// No edit is lost: replacing or closing a modified document asks first, the
+// title shows the document and whether it changed, a failed load leaves no
+// wrong name over emptied data, and "Open..." hands the keys to the control.
+#include "application.h"
+#include "dialogs.h"
+#include "hexeditor.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class TestSaveChanges : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    QList<TDialogRequest> FAsked;
+    QString FOpenFile;   // the open dialog's answer
+    QString FSaveFile;   // the save dialog's answer; empty: cancelled
+    QString FButton;     // the question's answer
+
+    QString Path(const char *name) const { return FDir->filePath(QLatin1String(name)); }
+
+    QStringList AskedQuestions() const
+    {
+        QStringList texts;
+        for (const TDialogRequest &request : FAsked)
+            if (request.Kind == TDialogRequest::dkQuestion)
+                texts << request.Text;
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        FDir = std::make_unique<QTemporaryDir>();
+        FAsked.clear();
+        SetDialogResponder([this](const TDialogRequest &request) {
+            FAsked.append(request);
+            switch (request.Kind) {
+            case TDialogRequest::dkQuestion: return TDialogAnswer{true, {}, FButton};
+            case TDialogRequest::dkOpenFile: return TDialogAnswer{true, FOpenFile};
+            case TDialogRequest::dkSaveFile: return TDialogAnswer{!FSaveFile.isEmpty(), FSaveFile};
+            default: return TDialogAnswer{};
+            }
+        });
+    }
+    void cleanup()
+    {
+        SetDialogResponder({});
+        FDir.reset();
+    }
+
+    void openAsksBeforeReplacingAModifiedDocument_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("saveChosen");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Save") << "Save" << true << true << true;
+        QTest::newRow("Save, then the save dialog cancelled") << "Save" << false << false << false;
+        QTest::newRow("Discard") << "Discard" << true << true << false;
+        QTest::newRow("Cancel") << "Cancel" << true << false << false;
+    }
+    void openAsksBeforeReplacingAModifiedDocument()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, saveChosen);
+        QFETCH(bool, replaced);
+        QFETCH(bool, saved);
+        WriteFile(Path("first.bin"), "first");
+        WriteFile(Path("second.bin"), "second");
+        TForm1 form;
+        form.HexEditor1->LoadFromFile(Path("first.bin"));
+        PlaceCursorAt(*form.HexEditor1, 0, "c");
+        QTest::keyClick(form.HexEditor1, Qt::Key_X);
+        QCOMPARE(form.windowTitle(), QStringLiteral("*first.bin \u2014 Sorvane"));
+
+        FOpenFile = Path("second.bin");
+        FSaveFile = saveChosen ? Path("saved.bin") : QString();
+        FButton = button;
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+        QCOMPARE(AskedQuestions(), QStringList{QStringLiteral("Save changes to \"first.bin\"?")});
+        QCOMPARE(ContentsOf(*form.HexEditor1), replaced ? QByteArray("second") : QByteArray("xirst"));
+        QCOMPARE(form.HexEditor1->Modified(), !replaced);
+        QCOMPARE(ReadFile(Path("saved.bin")), saved ? QByteArray("xirst") : QByteArray("(missing)"));
+        QCOMPARE(ReadFile(Path("first.bin")), QByteArray("first"));
+        QCOMPARE(form.windowTitle(), replaced ? QStringLiteral("second.bin \u2014 Sorvane")
+                                              : QStringLiteral("*first.bin \u2014 Sorvane"));
+    }
+
+    void closingAsksAndCancelKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Cancel") << "Cancel" << false;
+        QTest::newRow("Discard") << "Discard" << true;
+        QTest::newRow("Save") << "Save" << true;
+    }
+    void closingAsksAndCancelKeepsTheWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, closed);
+        TForm1 form;
+        form.show();
+        form.HexEditor1->AppendBuffer("new", 3, true);
+        QCOMPARE(form.windowTitle(), QStringLiteral("*Untitled \u2014 Sorvane"));
+        FButton = button;
+        FSaveFile = Path("untitled.bin");
+        QCOMPARE(form.close(), closed);
+        QCOMPARE(AskedQuestions(), QStringList{QStringLiteral("Save changes to \"Untitled\"?")});
+        QCOMPARE(ReadFile(Path("untitled.bin")), button == QLatin1String("Save") ? QByteArray("new") : QByteArray("(missing)"));
+    }
+
+    void anUnmodifiedDocumentIsReplacedWithoutAQuestion()
+    {
+        WriteFile(Path("a.bin"), "a");
+        TForm1 form;
+        form.HexEditor1->AppendBuffer("x", 1, true);
+        form.HexEditor1->Undo(); // back to the unmodified empty document
+        QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
+        QVERIFY(form.ConfirmReplaceDocument());
+        FOpenFile = Path("a.bin");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(AskedQuestions().isEmpty());
+        QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("a"));
+    }
+
+    void aLoadThatFailsPartWayLeavesAnEmptyUntitledDocument()
+    {
+        WriteFile(Path("old.bin"), "old data");
+        WriteFile(Path("big.bin"), QByteArray(300000, 'b'));
+        TForm1 form;
+        form.HexEditor1->LoadFromFile(Path("old.bin"));
+        form.HexEditor1->OnProgress = [](QObject *, THexProgressKind, const QString &, Byte percent, bool &cancel) {
+            cancel = percent > 30;
+        };
+        FOpenFile = Path("big.bin");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_VERIFY(!FAsked.isEmpty() && FAsked.last().Kind == TDialogRequest::dkError);
+        QCOMPARE(form.HexEditor1->FileName(), QStringLiteral("Untitled"));
+        QCOMPARE(form.HexEditor1->DataSize(), 0);
+        QVERIFY(!form.HexEditor1->Modified());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
+        QCOMPARE(ReadFile(Path("old.bin")), QByteArray("old data"));
+    }
+
+    void openGivesTheKeysToTheControlOnTheFirstByte()
+    {
+        WriteFile(Path("keys.bin"), "0123456789");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Button1->setFocus();
+        FOpenFile = Path("keys.bin");
+        QTest::keyClick(form.Button1, Qt::Key_Space);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.HexEditor1));
+        QCOMPARE(form.HexEditor1->GetPosAtCursor(form.HexEditor1->Col(), form.HexEditor1->Row()), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+        QCOMPARE(form.HexEditor1->Data(0), Byte(0xF0 | 0x00));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Sorvane"));
+    TestSaveChanges test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_savechanges.moc"
