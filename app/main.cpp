@@ -3,7 +3,7 @@
 #include "application.h"
 #include "commandline.h"
 #include "mainwindow.h"
-#include "nativefilenames.h"
+#include "filenames.h"
 
 int main(int argc, char **argv)
 {
@@ -15,6 +15,6 @@ int main(int argc, char **argv)
     application.CreateForm(Form1);
     // sorvane FILE: the file opens once the window shows.
     if (argc > 1)
-        Form1->OpenFileAtStart(FileNameFromArgument(argv[1]));
+        Form1->OpenFileAtStart(FileNameFromNative(QByteArray(argv[1])));
     return application.Run();
 }

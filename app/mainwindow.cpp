@@ -177,20 +177,8 @@ void TForm1::ODMarkByte(QObject *, TCanvas *ACanvas, int ACol, int ARow, QString
 
 void TForm1::Button1Click(QObject *)
 {
-    if (!OpenDialog1->Execute() || !ConfirmReplaceDocument())
-        return;
-    // The keys go to the document, also when the load fails (it then
-    // leaves an empty Untitled document).
-    struct TAfterLoad {
-        TForm1 &Form;
-        ~TAfterLoad()
-        {
-            Form.UpdateTitle();
-            Form.HexEditor1->setFocus();
-        }
-    } afterLoad{*this};
-    const TProgressDialog progress(*HexEditor1);
-    HexEditor1->LoadFromFile(OpenDialog1->FileName());
+    if (OpenDialog1->Execute())
+        OpenDocument(OpenDialog1->FileName());
 }
 
 void TForm1::Button4Click(QObject *)

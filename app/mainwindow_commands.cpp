@@ -8,7 +8,8 @@
 #include "gotodialog.h"
 #include "gotoparse.h"
 #include "hexeditor.h"
-#include "nativefilenames.h"
+#include "filenames.h"
+#include "progressdialog.h"
 #include "sysutils.h"
 
 #include <QDragEnterEvent>
@@ -76,7 +77,9 @@ void TForm1::SaveDocument()
     if (HexEditor1->FileName() == kUntitled)
         Button4Click(Button4);
     else {
+        const TProgressDialog progress(*HexEditor1);
         HexEditor1->SaveToFile(HexEditor1->FileName(), true);
+        UpdateTitle();
         ReportSaved();
     }
 }
@@ -100,8 +103,18 @@ void TForm1::OpenDocument(const QString &fileName)
 {
     if (!ConfirmReplaceDocument())
         return;
+    // The keys go to the document, also when the load fails (it then
+    // leaves an empty Untitled document).
+    struct TAfterLoad {
+        TForm1 &Form;
+        ~TAfterLoad()
+        {
+            Form.UpdateTitle();
+            Form.HexEditor1->setFocus();
+        }
+    } afterLoad{*this};
+    const TProgressDialog progress(*HexEditor1);
     HexEditor1->LoadFromFile(fileName);
-    HexEditor1->setFocus();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
