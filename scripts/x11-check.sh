@@ -38,7 +38,9 @@ RANGE
     printf 'Range%sStart=%s\nRange%sEnd=%s\n' "$n" "$start" "$n" "$end"
 done)
 [ -f "$work/sorvane.ini" ] || fail "sorvane.ini was not created beside the executable"
-[ "$(cat "$work/sorvane.ini")" = "$expected" ] || fail "sorvane.ini does not hold the defaults in order"
+# The marked ranges come first, in order; the default substitutions follow.
+[ "$(sed -n '1,21p' "$work/sorvane.ini")" = "$expected" ] || fail "sorvane.ini does not hold the defaults in order"
+grep -qx '\[Substitutions\]' "$work/sorvane.ini" || fail "sorvane.ini has no [Substitutions] section"
 
 sleep 1
 if command -v import >/dev/null 2>&1; then
