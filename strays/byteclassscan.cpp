@@ -95,6 +95,20 @@ TNibbleTables MakeNibbleTables(const TByteClassSet &set)
     return tables;
 }
 
+// The tables of the last set scanned for. Callers scan with one set many
+// times in a row (the command line once per finding, the UTF-8 scans once
+// per stretch), and building the tables costs more than a short scan.
+const TNibbleTables &NibbleTablesFor(const TByteClassSet &set)
+{
+    thread_local TByteClassSet lastSet{};
+    thread_local TNibbleTables last = MakeNibbleTables(lastSet);
+    if (set != lastSet) {
+        lastSet = set;
+        last = MakeNibbleTables(set);
+    }
+    return last;
+}
+
 // Position of the lowest / highest set bit of a non-zero mask.
 inline unsigned LowestBit(std::uint32_t mask) { return unsigned(std::countr_zero(mask)); }
 inline unsigned HighestBit(std::uint32_t mask) { return 31u - unsigned(std::countl_zero(mask)); }
@@ -138,7 +152,7 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3First(const std::uint8_t *d
 {
     if (to - from < 16)
         return TableFirst(data, from, to, set);
-    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    const TSsse3Tables t = LoadSsse3(NibbleTablesFor(set));
     std::size_t p = from;
     for (; to - p >= 32; p += 32) {
         const std::uint32_t mask = Classify16(t, data + p) | Classify16(t, data + p + 16) << 16;
@@ -162,7 +176,7 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *da
 {
     if (to - from < 16)
         return TableLast(data, from, to, set);
-    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    const TSsse3Tables t = LoadSsse3(NibbleTablesFor(set));
     std::size_t q = to;
     for (; q - from >= 32; q -= 32) {
         const std::uint32_t mask = Classify16(t, data + q - 32) | Classify16(t, data + q - 16) << 16;
@@ -183,7 +197,7 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *da
 __attribute__((target("ssse3"))) std::size_t Ssse3Count(const std::uint8_t *data, std::size_t from,
                                                         std::size_t to, const TByteClassSet &set)
 {
-    const TSsse3Tables t = LoadSsse3(MakeNibbleTables(set));
+    const TSsse3Tables t = LoadSsse3(NibbleTablesFor(set));
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     std::size_t p = from;
@@ -238,7 +252,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2First(const std::uint8_t *dat
 {
     if (to - from < 32)
         return Ssse3First(data, from, to, set);
-    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    const TAvx2Tables t = LoadAvx2(NibbleTablesFor(set));
     std::size_t p = from;
     for (; to - p >= 64; p += 64) {
         const __m256i a = Classify32(t, data + p);
@@ -268,7 +282,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data
 {
     if (to - from < 32)
         return Ssse3Last(data, from, to, set);
-    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    const TAvx2Tables t = LoadAvx2(NibbleTablesFor(set));
     std::size_t q = to;
     for (; q - from >= 64; q -= 64) {
         const __m256i a = Classify32(t, data + q - 64);
@@ -295,7 +309,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data
 __attribute__((target("avx2"))) std::size_t Avx2Count(const std::uint8_t *data, std::size_t from,
                                                       std::size_t to, const TByteClassSet &set)
 {
-    const TAvx2Tables t = LoadAvx2(MakeNibbleTables(set));
+    const TAvx2Tables t = LoadAvx2(NibbleTablesFor(set));
     const __m256i zero = _mm256_setzero_si256();
     __m256i sum = zero;
     std::size_t p = from;
