@@ -20,6 +20,10 @@ double NowSeconds();
 double PeakRssMiB();
 // Starts a new peak-memory measurement from the current resident size.
 void ResetPeakRss();
+// Runs the event loop until this process maps the file no more: a document
+// opened by mapping has then replaced the file's pages with its own memory.
+// False when that takes longer than the timeout.
+bool WaitUntilFileUnmapped(const QString &file, double timeoutSeconds);
 // Processor time of this thread, which other load on the machine does not
 // inflate.
 double ThreadCpuSeconds();

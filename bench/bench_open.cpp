@@ -9,6 +9,9 @@
 // Both also as the median processor time of the working thread (_cpu_ms).
 // open_peak_rss_mib: the largest peak resident memory of an open run, with
 // the file's size beside it.
+// detached_ms, detached_peak_rss_mib: a large file is mapped, and its pages
+// are replaced by the document's own memory in the background while the
+// window goes on; when that has ended, and the peak memory by then.
 #include "bench.h"
 #include "benchwindow.h"
 
@@ -50,6 +53,12 @@ int RunOpenChild(const TBenchOptions &options)
     PrintFigure("open_to_idle_ms", (NowSeconds() - start) * 1000.0, "ms");
     PrintFigure("open_to_idle_cpu_ms", (ThreadCpuSeconds() - cpuStart) * 1000.0, "ms");
     PrintFigure("open_peak_rss_mib", PeakRssMiB(), "MiB");
+    if (!WaitUntilFileUnmapped(options.File, 120)) {
+        std::fprintf(stderr, "the file is still mapped after 120 s\n");
+        return 1;
+    }
+    PrintFigure("detached_ms", (NowSeconds() - start) * 1000.0, "ms");
+    PrintFigure("detached_peak_rss_mib", PeakRssMiB(), "MiB");
     return 0;
 }
 
@@ -121,6 +130,8 @@ int RunOpenBench(const TBenchOptions &options)
     std::vector<double> openCpu;
     std::vector<double> readCpu;
     double peak = 0;
+    double detachedPeak = 0;
+    std::vector<double> detached;
     for (int i = 0; i < kRuns; ++i) {
         auto read = RunChild(options, "read");
         auto open = RunChild(options, "open");
@@ -132,6 +143,8 @@ int RunOpenBench(const TBenchOptions &options)
         openCpu.push_back(open["open_to_idle_cpu_ms"]);
         PrintFigure("open_to_idle_ms", opens.back(), "ms");
         peak = std::max(peak, open["open_peak_rss_mib"]);
+        detachedPeak = std::max(detachedPeak, open["detached_peak_rss_mib"]);
+        detached.push_back(open["detached_ms"]);
     }
     const double freshRead = Median(reads);
     PrintFigure("fresh_read_ms", freshRead, "ms");
@@ -143,6 +156,8 @@ int RunOpenBench(const TBenchOptions &options)
     struct stat st {};
     stat(QFile::encodeName(options.File).constData(), &st);
     PrintFigure("open_peak_rss_mib", peak, "MiB");
+    PrintFigure("detached_ms", Median(detached), "ms");
+    PrintFigure("detached_peak_rss_mib", detachedPeak, "MiB");
     PrintFigure("open_file_mib", double(st.st_size) / (1 << 20), "MiB");
     return 0;
 }

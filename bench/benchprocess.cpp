@@ -2,6 +2,7 @@
 // processor time of the calling thread.
 #include "bench.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <ctime>
 
@@ -29,4 +30,18 @@ double ThreadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+bool WaitUntilFileUnmapped(const QString &file, double timeoutSeconds)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const double deadline = NowSeconds() + timeoutSeconds;
+    for (;;) {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly) || !maps.readAll().contains(name))
+            return true;
+        if (NowSeconds() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }

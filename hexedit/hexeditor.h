@@ -317,6 +317,14 @@ protected:
     // ===== internal operations, by file ==============================================
     // hexeditor_data.cpp
     void CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind);
+    // Raises OnProgress; a cancel there raises "Operation cancelled".
+    void AnnounceProgress(THexProgressKind kind, const QString &name, Byte percent);
+    // The document becomes what fill puts into the emptied store; a fill
+    // that fails leaves an empty "Untitled" document.
+    void ReplaceDocument(const std::function<void()> &fill);
+    void CopyDocument(TStream &stream);
+    // Maps a large file instead of reading it, where a lease guards it.
+    bool MapDocument(const QString &fileName, std::int64_t size);
     void ClearStorage(bool undo);
     void PushCursor();
     void PopCursor();

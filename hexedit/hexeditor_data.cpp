@@ -4,6 +4,7 @@
 
 #include "hexmemorystream.h"
 #include "hexundostorage.h"
+#include "leasedfile.h"
 #include "streams.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +23,10 @@ namespace {
 // Loading and saving copy in blocks of this size; it also sets the rhythm of
 // the progress reports.
 constexpr std::int64_t kCopyBlock = 61440;
+
+// Files from this size on are mapped rather than read where they can be;
+// below it a read costs a few milliseconds at most.
+constexpr std::int64_t kMapMinimum = std::int64_t(8) << 20;
 
 // Runs a cleanup when the scope ends, also when an exception passes.
 template <typename F>
@@ -206,6 +212,15 @@ void TCustomHexEditor::CreateEmptyFile(const QString &name)
 
 // ---- copying with progress -------------------------------------------------------
 
+void TCustomHexEditor::AnnounceProgress(THexProgressKind kind, const QString &name, Byte percent)
+{
+    bool cancel = false;
+    if (OnProgress)
+        OnProgress(this, kind, name, percent, cancel);
+    if (cancel)
+        throw EHexEditor(QStringLiteral("Operation cancelled"));
+}
+
 void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind)
 {
     if (count == -1)
@@ -218,11 +233,7 @@ void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t c
         // Announce this block when it is due ...
         if (ProgressDue(count, remaining, lastPercent)) {
             lastPercent = remaining <= kCopyBlock ? 100 : ProgressPercent(count, remaining);
-            bool cancel = false;
-            if (OnProgress)
-                OnProgress(this, kind, name, lastPercent, cancel);
-            if (cancel)
-                throw EHexEditor(QStringLiteral("Operation cancelled"));
+            AnnounceProgress(kind, name, lastPercent);
         }
         // ... then copy it together with the following blocks that are not
         // announced, in one transfer: the reports stay exactly per block,
@@ -239,6 +250,42 @@ void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t c
 
 void TCustomHexEditor::LoadFromStream(TStream &stream)
 {
+    ReplaceDocument([&] { CopyDocument(stream); });
+}
+
+void TCustomHexEditor::CopyDocument(TStream &stream)
+{
+    stream.SetPosition(0);
+    // The document grows as the bytes arrive, so that a repaint during the
+    // load shows only bytes already read.
+    FDataStorage->Reserve(stream.Size());
+    FDataStorage->SetPosition(0);
+    CopyStream(stream, *FDataStorage, -1, pkLoad);
+    FDataStorage->SetPosition(0);
+}
+
+bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size)
+{
+    if (size < kMapMinimum)
+        return false;
+    std::unique_ptr<TLeasedFile> file = TLeasedFile::Take(fileName);
+    // A file that changed size since it was opened is read, which reports it.
+    // Pieces of the document's own memory are put in place between events.
+    const auto piecesReady = [this] {
+        QMetaObject::invokeMethod(this, [this] { FDataStorage->AdoptFilePieces(); }, Qt::QueuedConnection);
+    };
+    if (!file || file->Size() != size || !FDataStorage->MapFile(std::move(file), piecesReady))
+        return false;
+    // That starts once the new document has been scanned and painted, which
+    // would otherwise compete for the same pages.
+    QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
+    // Nothing was copied, so there is one report: the whole is there.
+    AnnounceProgress(pkLoad, fileName, 100);
+    return true;
+}
+
+void TCustomHexEditor::ReplaceDocument(const std::function<void()> &fill)
+{
     const int oldSize = DataSize();
     bool announced = false;
     try {
@@ -247,20 +294,14 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
         PushCursor();
         TFinally popCursor([this] { PopCursor(); });
 
-        std::exception_ptr copyFailure;
+        std::exception_ptr fillFailure;
         try {
-            stream.SetPosition(0);
-            // The document grows as the bytes arrive, so that a repaint
-            // during the load shows only bytes already read.
-            FDataStorage->Reserve(stream.Size());
-            FDataStorage->SetPosition(0);
-            CopyStream(stream, *FDataStorage, -1, pkLoad);
-            FDataStorage->SetPosition(0);
+            fill();
         } catch (...) {
-            copyFailure = std::current_exception();
+            fillFailure = std::current_exception();
         }
 
-        // Whether or not the copy succeeded, the control shows the new state.
+        // Whether or not the fill succeeded, the control shows the new state.
         if (FUndoStorage->SuspendCount() < 1)
             ResetUndo();
         FModifiedBytes.Clear();
@@ -272,8 +313,8 @@ void TCustomHexEditor::LoadFromStream(TStream &stream)
         announced = true;
         Changed();
 
-        if (copyFailure)
-            std::rethrow_exception(copyFailure);
+        if (fillFailure)
+            std::rethrow_exception(fillFailure);
     } catch (...) {
         // A load that failed part-way ends with an empty "Untitled"
         // document: the previous document's name over data that is not its
@@ -327,7 +368,10 @@ void TCustomHexEditor::LoadFromFile(const QString &fileName)
     }
     FProgressFileName = fileName;
     TFinally clearName([this] { FProgressFileName.clear(); });
-    LoadFromStream(*file);
+    ReplaceDocument([&] {
+        if (!MapDocument(fileName, file->Size()))
+            CopyDocument(*file);
+    });
     FFileName = fileName;
 }
 

@@ -1,6 +1,8 @@
 #include "hexmemorystream.h"
 
 #include "hexeditor_types.h"
+#include "hexfiledetach.h"
+#include "leasedfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,10 +71,72 @@ THexMemoryStream::~THexMemoryStream()
 
 void THexMemoryStream::Release()
 {
+    FDetach.reset(); // before the mapping it works on goes
     if (FMemory != nullptr)
-        munmap(FMemory, std::size_t(FCapacity));
+        munmap(FMemory, std::size_t(FReserved > 0 ? FReserved : FCapacity));
     FMemory = nullptr;
-    FCapacity = FSize = FGapStart = FGapEnd = 0;
+    FCapacity = FSize = FGapStart = FGapEnd = FReserved = FFileBytes = 0;
+}
+
+bool THexMemoryStream::MapFile(std::unique_ptr<TLeasedFile> file, std::function<void()> piecesReady)
+{
+    Release();
+    const std::int64_t size = file->Size();
+    if (size <= 0 || size > MaxSize)
+        return false;
+    const std::int64_t reserved = RoundUp(MaxSize + kMaxGap + kPage, kPage);
+    void *block = mmap(nullptr, std::size_t(reserved), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    auto *memory = static_cast<Byte *>(block);
+    const std::int64_t fileBytes = RoundUp(size, kPage);
+    if (mmap(memory, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file->Handle(), 0)
+        == MAP_FAILED) {
+        munmap(memory, std::size_t(reserved));
+        return false;
+    }
+    FMemory = memory;
+    FReserved = reserved;
+    FFileBytes = fileBytes;
+    FSize = FGapStart = size;
+    FCapacity = FGapEnd = std::min(reserved, RoundUp(size + GapReserve(size), kPage));
+    FPosition = 0;
+    FDetach = std::make_unique<THexFileDetach>(std::move(file), fileBytes, std::move(piecesReady));
+    return true;
+}
+
+bool THexMemoryStream::FileDetached() const
+{
+    return !FDetach || FDetach->Done();
+}
+
+void THexMemoryStream::StartFileDetach()
+{
+    if (FDetach)
+        FDetach->Start();
+}
+
+void THexMemoryStream::AdoptFilePieces()
+{
+    if (FDetach)
+        FDetach->Adopt(FMemory);
+}
+
+void THexMemoryStream::WaitFileDetached()
+{
+    if (FDetach)
+        FDetach->Wait(FMemory);
+}
+
+void THexMemoryStream::ReleasePages(std::int64_t first, std::int64_t last)
+{
+    // Pages that still map the file would map it again, not give memory
+    // back; they are replaced by the document's own memory first.
+    if (!FileDetached())
+        first = std::max(first, FFileBytes);
+    if (last > first)
+        madvise(FMemory + first, std::size_t(last - first), MADV_DONTNEED);
 }
 
 void THexMemoryStream::CheckRange(std::int64_t position, std::int64_t count) const
@@ -102,7 +166,14 @@ void THexMemoryStream::ReserveGap(std::int64_t count)
     if (GapLength() >= count)
         return;
     const std::int64_t after = AfterLength();
-    const std::int64_t capacity = RoundUp(FSize + count + GapReserve(FSize + count), kPage);
+    std::int64_t capacity = RoundUp(FSize + count + GapReserve(FSize + count), kPage);
+    if (FReserved > 0) { // a mapped block has its room already
+        capacity = std::min(capacity, FReserved);
+        std::memmove(FMemory + capacity - after, FMemory + FGapEnd, std::size_t(after));
+        FCapacity = capacity;
+        FGapEnd = capacity - after;
+        return;
+    }
     void *memory = FMemory == nullptr
                        ? mmap(nullptr, std::size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                        : mremap(FMemory, std::size_t(FCapacity), std::size_t(capacity), MREMAP_MAYMOVE);
@@ -120,7 +191,7 @@ void THexMemoryStream::TrimGap()
     const std::int64_t first = RoundUp(FGapStart + GapReserve(FSize), kPage);
     const std::int64_t last = RoundDown(FGapEnd, kPage);
     if (last - first >= kMinGap)
-        madvise(FMemory + first, std::size_t(last - first), MADV_DONTNEED);
+        ReleasePages(first, last);
 }
 
 void THexMemoryStream::SetSize(std::int64_t size)
@@ -136,7 +207,10 @@ void THexMemoryStream::SetSize(std::int64_t size)
         FGapEnd = FCapacity;
         FSize = size;
         const std::int64_t capacity = RoundUp(size + GapReserve(size), kPage);
-        if (capacity * 2 < FCapacity) { // give back most of a block that shrank
+        if (capacity * 2 < FCapacity && FReserved > 0) { // the block stays; its pages go
+            ReleasePages(capacity, FCapacity);
+            FCapacity = FGapEnd = capacity;
+        } else if (capacity * 2 < FCapacity) { // give back most of a block that shrank
             void *memory = mremap(FMemory, std::size_t(FCapacity), std::size_t(capacity), MREMAP_MAYMOVE);
             if (memory != MAP_FAILED) {
                 FMemory = static_cast<Byte *>(memory);

@@ -10,11 +10,23 @@
 //
 // Nothing is zero-filled on our side: bytes that SetSize adds have no
 // defined value until written. Setting the size to 0 gives the memory back.
+//
+// A document can also start as a private mapping of its file (MapFile):
+// opening then costs no copy, and the pages become the document's own in
+// the background (THexFileDetach). Such a block is reserved at the largest
+// size a document and its gap can reach, so that it never moves or grows
+// by remapping; the memory is taken only as pages are written.
 #pragma once
 
 #include "documentspans.h"
 #include "streams.h"
 #include "types.h"
+
+#include <functional>
+#include <memory>
+
+class THexFileDetach;
+class TLeasedFile;
 
 class THexMemoryStream : public TStream {
 public:
@@ -36,6 +48,22 @@ public:
     std::int64_t Capacity() const { return FCapacity; }
     // Where the gap lies, as a document position.
     std::int64_t GapPosition() const { return FGapStart; }
+
+    // Makes the leased file the whole document, mapped instead of read.
+    // False, with the store empty, when the system cannot map it; the
+    // caller then reads the file. piecesReady is called from another
+    // thread whenever AdoptFilePieces has work.
+    bool MapFile(std::unique_ptr<TLeasedFile> file, std::function<void()> piecesReady);
+    // Lets the file's part of the document be replaced by the document's
+    // own memory in the background; until then the file stays leased.
+    void StartFileDetach();
+    // Puts the pieces of own memory prepared so far in place.
+    void AdoptFilePieces();
+    // Whether no part of the document maps its file any more and the lease
+    // is given back; true for a store that mapped nothing.
+    bool FileDetached() const;
+    // Starts the replacement and waits until it has ended.
+    void WaitFileDetached();
 
     // The document is addressed by signed 32-bit positions.
     static constexpr std::int64_t MaxSize = 2147483647;
@@ -72,6 +100,8 @@ private:
     void ReserveGap(std::int64_t count);
     // Hands the pages deep inside a large gap back to the system.
     void TrimGap();
+    // Gives back the pages of [first, last) (page-aligned offsets).
+    void ReleasePages(std::int64_t first, std::int64_t last);
     void Release();
 
     Byte *FMemory = nullptr;
@@ -79,4 +109,10 @@ private:
     std::int64_t FSize = 0;
     std::int64_t FGapStart = 0;
     std::int64_t FGapEnd = 0;
+    // Bytes of address space reserved for a mapped file's block; 0 for a
+    // block that grows by remapping.
+    std::int64_t FReserved = 0;
+    // The part of a mapped block that maps the file, rounded to pages.
+    std::int64_t FFileBytes = 0;
+    std::unique_ptr<THexFileDetach> FDetach;
 };

@@ -18,12 +18,20 @@ enum TSource { srPostedCall, srTimer, srKeyPress, srPaint, srButtonClick };
     throw Exception(message);
 }
 
+// Its key handler catches at its boundary, as our widgets' handlers do; the
+// timer and paint handlers let the exception go, for the application's last
+// resort. (An exception that unwinds through Qt's key or mouse dispatch
+// skips Qt's own clean-up and leaks, which is why our handlers never let one
+// go there.)
 class TFailingWidget : public QWidget {
 public:
     bool FailPaint = false;
 
 protected:
-    void keyPressEvent(QKeyEvent *) override { FailHandler(QStringLiteral("Handler failed")); }
+    void keyPressEvent(QKeyEvent *) override
+    {
+        RunHandler([] { FailHandler(QStringLiteral("Handler failed")); });
+    }
     void timerEvent(QTimerEvent *e) override
     {
         killTimer(e->timerId());
@@ -87,21 +95,22 @@ private slots:
         QCOMPARE(ErrorBoxText(message), shown);
     }
 
-    void anExceptionEscapingAHandlerIsShownAfterTheHandlerAndTheProgramGoesOn_data()
+    void aFailedHandlerIsShownAfterTheHandlerAndTheProgramGoesOn_data()
     {
         QTest::addColumn<int>("source");
-        QTest::newRow("posted call") << int(srPostedCall);
-        QTest::newRow("timer") << int(srTimer);
-        QTest::newRow("key press") << int(srKeyPress);
-        QTest::newRow("paint") << int(srPaint);
-        QTest::newRow("button click") << int(srButtonClick);
+        QTest::newRow("last resort: posted call") << int(srPostedCall);
+        QTest::newRow("last resort: timer") << int(srTimer);
+        QTest::newRow("last resort: paint") << int(srPaint);
+        QTest::newRow("boundary: key press") << int(srKeyPress);
+        QTest::newRow("boundary: button click") << int(srButtonClick);
     }
-    void anExceptionEscapingAHandlerIsShownAfterTheHandlerAndTheProgramGoesOn()
+    void aFailedHandlerIsShownAfterTheHandlerAndTheProgramGoesOn()
     {
         QFETCH(int, source);
         TFailingWidget widget;
         auto *button = new QPushButton(QStringLiteral("Go"), &widget);
-        connect(button, &QPushButton::clicked, [] { FailHandler(QStringLiteral("Handler failed")); });
+        connect(button, &QPushButton::clicked,
+                [] { RunHandler([] { FailHandler(QStringLiteral("Handler failed")); }); });
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QTest::qWait(10); // let the first paint pass

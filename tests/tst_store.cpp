@@ -5,11 +5,13 @@
 #include "configuration.h"
 #include "hexeditor.h"
 #include "hexmemorystream.h"
+#include "leasedfile.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,8 +43,28 @@ public:
     // grows past its reserve and large gaps give memory back.
     TStoreExercise(unsigned seed, bool large) : FRandom(seed), FLarge(large) {}
 
+    // Starts from the file, mapped; its pages are replaced by the store's
+    // own memory at random steps in between.
+    bool MapFile(const QString &path, const QByteArray &bytes)
+    {
+        std::unique_ptr<TLeasedFile> file = TLeasedFile::Take(path);
+        if (!file || !FStore.MapFile(std::move(file), [] {}))
+            return false;
+        FModel.assign(bytes.begin(), bytes.end());
+        FStore.StartFileDetach();
+        FEmptyingChance = 1000; // emptying the store ends the mapping
+
+        return true;
+    }
+
+    // Puts the rest of the store's own memory in place.
+    void FinishMapping() { FStore.WaitFileDetached(); }
+    bool FileDetached() const { return FStore.FileDetached(); }
+
     void Step()
     {
+        if (Pick(50) == 0)
+            FStore.AdoptFilePieces();
         switch (Pick(7)) {
         case 0: Insert(); break;
         case 1: Remove(); break;
@@ -174,7 +196,7 @@ private:
 
     void Resize()
     {
-        const std::int64_t size = Pick(4) == 0 ? 0 : Position(FStore.Size() + 100);
+        const std::int64_t size = Pick(FEmptyingChance) == 0 ? 0 : Position(FStore.Size() + 100);
         FLast = QStringLiteral("set size %1").arg(size);
         const std::int64_t kept = std::min<std::int64_t>(size, FModel.size());
         FStore.SetSize(size);
@@ -189,6 +211,7 @@ private:
 
     std::mt19937 FRandom;
     bool FLarge;
+    int FEmptyingChance = 4; // one in this many resizes empties the store
     THexMemoryStream FStore;
     TModel FModel;
     QString FLast;
@@ -216,10 +239,14 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::addColumn<bool>("large");
         QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("mappedFileSize"); // 0: the store starts empty
         for (unsigned seed : {1u, 2u, 3u})
-            QTest::addRow("small, seed %u", seed) << seed << false << 20000;
+            QTest::addRow("small, seed %u", seed) << seed << false << 20000 << 0;
         for (unsigned seed : {4u, 5u})
-            QTest::addRow("large, seed %u", seed) << seed << true << 400;
+            QTest::addRow("large, seed %u", seed) << seed << true << 400 << 0;
+        // Pieces of the file are replaced while the operations go on.
+        QTest::addRow("mapped file, small, seed 6") << 6u << false << 20000 << (9 << 20) + 123;
+        QTest::addRow("mapped file, large, seed 7") << 7u << true << 400 << (17 << 20) + 4096;
     }
 
     void randomOperationsMatchAByteVector()
@@ -227,13 +254,28 @@ private slots:
         QFETCH(unsigned, seed);
         QFETCH(bool, large);
         QFETCH(int, steps);
+        QFETCH(int, mappedFileSize);
         TStoreExercise exercise(seed, large);
+        if (mappedFileSize > 0) {
+            QByteArray bytes(mappedFileSize, Qt::Uninitialized);
+            for (int i = 0; i < mappedFileSize; ++i)
+                bytes[i] = char(i * 13 + (i >> 12));
+            const QString path = FDir.filePath(QStringLiteral("mapped.bin"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            QVERIFY2(exercise.MapFile(path, bytes), "the file could not be mapped");
+            QVERIFY(exercise.Matches());
+        }
         for (int i = 0; i < steps; ++i) {
             exercise.Step();
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("after step %1: %2").arg(i).arg(exercise.Last())));
             QVERIFY2(exercise.Matches(), qPrintable(QStringLiteral("after step %1: %2").arg(i).arg(exercise.Last())));
         }
+        exercise.FinishMapping();
+        QVERIFY(exercise.FileDetached());
+        QVERIFY(exercise.Matches());
     }
 
     void requestsOutsideTheDocumentAreRefused()
