@@ -319,6 +319,10 @@ protected:
     void CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind);
     // Raises OnProgress; a cancel there raises "Operation cancelled".
     void AnnounceProgress(THexProgressKind kind, const QString &name, Byte percent);
+    // Runs work(done, run) over count bytes in runs, with the progress
+    // reports of a copy in blocks.
+    void WithProgress(std::int64_t count, THexProgressKind kind,
+                      const std::function<void(std::int64_t, std::int64_t)> &work);
     // The document becomes what fill puts into the emptied store; a fill
     // that fails leaves an empty "Untitled" document.
     void ReplaceDocument(const std::function<void()> &fill);

@@ -221,12 +221,10 @@ void TCustomHexEditor::AnnounceProgress(THexProgressKind kind, const QString &na
         throw EHexEditor(QStringLiteral("Operation cancelled"));
 }
 
-void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind)
+void TCustomHexEditor::WithProgress(std::int64_t count, THexProgressKind kind,
+                                    const std::function<void(std::int64_t, std::int64_t)> &work)
 {
-    if (count == -1)
-        count = source.Size() - source.Position();
     const QString name = FProgressFileName.isEmpty() ? FFileName : FProgressFileName;
-    std::vector<Byte> buffer;
     Byte lastPercent = 255;
     std::int64_t remaining = count;
     while (remaining > 0) {
@@ -235,15 +233,24 @@ void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t c
             lastPercent = remaining <= kCopyBlock ? 100 : ProgressPercent(count, remaining);
             AnnounceProgress(kind, name, lastPercent);
         }
-        // ... then copy it together with the following blocks that are not
-        // announced, in one transfer: the reports stay exactly per block,
-        // while the copying makes few large system calls.
+        // ... then do it together with the following blocks that are not
+        // announced, in one run: the reports stay exactly per block, while
+        // the work makes few large system calls.
         std::int64_t run = std::min(remaining, kCopyBlock);
         while (remaining - run > 0 && !ProgressDue(count, remaining - run, lastPercent))
             run += std::min(remaining - run, kCopyBlock);
-        TransferBytes(source, dest, run, *FDataStorage, buffer);
+        work(count - remaining, run);
         remaining -= run;
     }
+}
+
+void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t count, THexProgressKind kind)
+{
+    if (count == -1)
+        count = source.Size() - source.Position();
+    std::vector<Byte> buffer;
+    WithProgress(count, kind,
+                 [&](std::int64_t, std::int64_t run) { TransferBytes(source, dest, run, *FDataStorage, buffer); });
 }
 
 // ---- loading ---------------------------------------------------------------------
@@ -269,18 +276,21 @@ bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size)
     if (size < kMapMinimum)
         return false;
     std::unique_ptr<TLeasedFile> file = TLeasedFile::Take(fileName);
-    // A file that changed size since it was opened is read, which reports it.
     // Pieces of the document's own memory are put in place between events.
     const auto piecesReady = [this] {
         QMetaObject::invokeMethod(this, [this] { FDataStorage->AdoptFilePieces(); }, Qt::QueuedConnection);
     };
+    // A file that changed size since it was opened is read, which reports it.
     if (!file || file->Size() != size || !FDataStorage->MapFile(std::move(file), piecesReady))
         return false;
     // That starts once the new document has been scanned and painted, which
     // would otherwise compete for the same pages.
     QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
-    // Nothing was copied, so there is one report: the whole is there.
-    AnnounceProgress(pkLoad, fileName, 100);
+    // Nothing is copied, but the mapping's pages are entered now, with the
+    // reports of a copy: the scans and the paint that follow then find
+    // them in place instead of stopping for each.
+    WithProgress(size, pkLoad,
+                 [this](std::int64_t position, std::int64_t run) { FDataStorage->EnterFilePages(position, run); });
     return true;
 }
 

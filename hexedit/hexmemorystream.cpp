@@ -111,6 +111,14 @@ bool THexMemoryStream::FileDetached() const
     return !FDetach || FDetach->Done();
 }
 
+void THexMemoryStream::EnterFilePages(std::int64_t position, std::int64_t count)
+{
+    const std::int64_t first = RoundDown(position, kPage);
+    const std::int64_t last = std::min(RoundUp(position + count, kPage), FFileBytes);
+    if (last > first) // advice only: failure is harmless
+        madvise(FMemory + first, std::size_t(last - first), MADV_POPULATE_READ);
+}
+
 void THexMemoryStream::StartFileDetach()
 {
     if (FDetach)

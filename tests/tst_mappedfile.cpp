@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(ReadFile(copy), edited);
     }
 
+    // A mapped load reports its progress as a read does, and a cancel ends it
+    // as it ends a read: an empty "Untitled", the file no longer mapped.
+    void aMappedLoadReportsProgressAndCanBeCancelled()
+    {
+        const QString path = TestTempDir() + QStringLiteral("/cancelled.bin");
+        QVERIFY(WriteFile(path, Pattern()));
+        THexEditor editor;
+        QList<int> reports;
+        editor.OnProgress = [&](QObject *, THexProgressKind kind, const QString &name, Byte percent, bool &cancel) {
+            QCOMPARE(kind, pkLoad);
+            QCOMPARE(name, path);
+            QVERIFY(Mapped(path));
+            reports.append(percent);
+            cancel = percent >= 50;
+        };
+        QCOMPARE(ErrorOf([&] { editor.LoadFromFile(path); }), QStringLiteral("Operation cancelled"));
+        QCOMPARE(reports.first(), 0);
+        QCOMPARE(reports.last(), 50);
+        QVERIFY(std::is_sorted(reports.begin(), reports.end()));
+        QCOMPARE(editor.DataSize(), 0);
+        QCOMPARE(editor.FileName(), QStringLiteral("Untitled"));
+        QVERIFY(!Mapped(path));
+    }
+
     void aFileOpenForWritingElsewhereIsRead()
     {
         const QByteArray original = Pattern();
