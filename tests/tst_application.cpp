@@ -223,7 +223,7 @@ private slots:
         TDialogRequest asked;
         SetDialogResponder([&](const TDialogRequest &request) {
             asked = request;
-            return TDialogAnswer{accept, QStringLiteral("/data/chosen.bin")};
+            return TDialogAnswer{accept, QStringLiteral("/data/chosen.bin"), {}};
         });
         TOpenDialog openDialog;
         TSaveDialog saveDialog_;

@@ -180,7 +180,7 @@ QString OffsetFormatNumbersAbove255AreRefused()
 
 QString PrevFromTheAppendPositionFindsAMarkedLastByte()
 {
-    SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}}; });
+    SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}, {}}; });
     TForm1 form;
     LoadBytes(*form.HexEditor1, QByteArray("abc\x01", 4));
     form.HexEditor1->SetInsertMode(true);

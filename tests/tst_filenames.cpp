@@ -165,7 +165,7 @@ private slots:
         QVERIFY(CreateNative(path, "abc"));
         QVERIFY(CreateNative(folder + "/chosen-ok.bin", "other"));
         // The dialog shows, and hands back, names decoded as Qt decodes them.
-        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, QFile::decodeName(path)}; });
+        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, QFile::decodeName(path), {}}; });
         TOpenDialog openDialog;
         TSaveDialog saveDialog_;
         TFileDialog &dialog = saveDialog ? static_cast<TFileDialog &>(saveDialog_) : openDialog;
@@ -196,7 +196,7 @@ private slots:
         for (const QByteArray &entry : entries)
             QVERIFY(CreateNative(QFile::encodeName(folder.path()) + '/' + entry, "x"));
         const QString shown = folder.path() + QStringLiteral("/twin-") + QChar(QChar::ReplacementCharacter);
-        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, shown}; });
+        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, shown, {}}; });
         TSaveDialog dialog;
         QString message;
         try {

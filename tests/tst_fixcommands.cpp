@@ -78,7 +78,7 @@ private slots:
     {
         FDir = std::make_unique<QTemporaryDir>();
         SetConfigPlaces(TConfigPlaces{FDir->filePath(QStringLiteral("sorvane")), FDir->path()});
-        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}}; });
+        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}, {}}; });
     }
     void cleanup()
     {

@@ -80,7 +80,7 @@ private slots:
         QTemporaryDir folder;
         SetConfigPlaces(TConfigPlaces{folder.filePath(QStringLiteral("sorvane")), folder.path()});
         const QString missing = folder.filePath(QStringLiteral("missing.bin"));
-        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, missing}; });
+        SetDialogResponder([&](const TDialogRequest &) { return TDialogAnswer{true, missing, {}}; });
         {
             TForm1 form;
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Cannot open .*missing\\.bin")));

@@ -64,7 +64,7 @@ private slots:
         FChosenFile.clear();
         SetDialogResponder([this](const TDialogRequest &request) {
             FShown.append({request.Kind, request.Text});
-            return TDialogAnswer{!FChosenFile.isEmpty(), FChosenFile};
+            return TDialogAnswer{!FChosenFile.isEmpty(), FChosenFile, {}};
         });
     }
     void cleanup()

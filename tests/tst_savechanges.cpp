@@ -58,8 +58,8 @@ private slots:
             FAsked.append(request);
             switch (request.Kind) {
             case TDialogRequest::dkQuestion: return TDialogAnswer{true, {}, FButton};
-            case TDialogRequest::dkOpenFile: return TDialogAnswer{true, FOpenFile};
-            case TDialogRequest::dkSaveFile: return TDialogAnswer{!FSaveFile.isEmpty(), FSaveFile};
+            case TDialogRequest::dkOpenFile: return TDialogAnswer{true, FOpenFile, {}};
+            case TDialogRequest::dkSaveFile: return TDialogAnswer{!FSaveFile.isEmpty(), FSaveFile, {}};
             default: return TDialogAnswer{};
             }
         });

@@ -59,7 +59,7 @@ private slots:
         FChosenFile.clear();
         SetDialogResponder([this](const TDialogRequest &request) {
             FShown.append(request);
-            return TDialogAnswer{!FChosenFile.isEmpty(), FChosenFile};
+            return TDialogAnswer{!FChosenFile.isEmpty(), FChosenFile, {}};
         });
         WriteFile(TextFile(), kText);
         FForm = std::make_unique<TForm1>();

@@ -65,7 +65,7 @@ private slots:
     {
         FDir = std::make_unique<QTemporaryDir>();
         SetConfigPlaces(TConfigPlaces{FDir->filePath(QStringLiteral("sorvane")), FDir->path()});
-        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}}; });
+        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}, {}}; });
         FForm = std::make_unique<TForm1>();
         FForm->show();
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));

@@ -72,7 +72,7 @@ private slots:
         FShown.clear();
         SetDialogResponder([this](const TDialogRequest &request) {
             FShown << request.Text;
-            return TDialogAnswer{false, {}};
+            return TDialogAnswer{false, {}, {}};
         });
     }
     void cleanup()
