@@ -3,7 +3,8 @@
 // Prints the median of 20 keys for typing in insert mode at offset 0 and in
 // the middle, Delete at offset 0, Backspace in the middle, overwriting, the
 // median of --repeat jumps (Ctrl+Home and a key with the gap at the end),
-// and the peak resident memory while editing against the file's size. Each
+// and the peak resident memory while editing against the file's size. The
+// keys start once the document no longer maps its file (detach_wait_ms). Each
 // time is also printed as the thread's processor time (NAME_cpu), which
 // other load on the machine does not inflate.
 #include "bench.h"
@@ -123,6 +124,14 @@ int RunEditBench(const TBenchOptions &options)
     form.show();
     editor.setFocus();
     QApplication::processEvents();
+    // A large file opens mapped; the keys are timed once the document holds
+    // its own memory, as it does a moment after opening.
+    const double detachStart = NowSeconds();
+    if (!WaitUntilFileUnmapped(options.File, 120)) {
+        std::fprintf(stderr, "the file is still mapped after 120 s\n");
+        return 1;
+    }
+    PrintFigure("detach_wait_ms", (NowSeconds() - detachStart) * 1000.0, "ms");
     const double fileMiB = double(editor.DataSize()) / (1 << 20);
     const int middle = editor.DataSize() / 2;
 
