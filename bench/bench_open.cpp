@@ -2,8 +2,9 @@
 // in a fresh process (the program runs itself again, with
 // SORVANE_BENCH_CHILD naming the run).
 //
-// open_to_idle_ms: the main window is up; from the call that loads the file
-// to the end of the first paint of the control. Five runs, all printed.
+// open_to_idle_ms: the main window is up; from the call that opens the file
+// as "Open..." does after its dialog (progress dialog included) to the end
+// of the first paint of the control. Five runs, all printed.
 // fresh_read_ms: read() of the whole file into a freshly allocated buffer,
 // the bound of any load; the median of five runs, interleaved with the opens.
 // Both also as the median processor time of the working thread (_cpu_ms).
@@ -44,7 +45,7 @@ int RunOpenChild(const TBenchOptions &options)
     const double cpuStart = ThreadCpuSeconds();
     const double start = NowSeconds();
     try {
-        editor.LoadFromFile(options.File);
+        form.OpenDocument(options.File); // as "Open..." does after its dialog
     } catch (const Exception &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
         return 1;

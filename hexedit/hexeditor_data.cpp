@@ -283,14 +283,15 @@ bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size)
     // A file that changed size since it was opened is read, which reports it.
     if (!file || file->Size() != size || !FDataStorage->MapFile(std::move(file), piecesReady))
         return false;
-    // That starts once the new document has been scanned and painted, which
-    // would otherwise compete for the same pages.
-    QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
     // Nothing is copied, but the mapping's pages are entered now, with the
     // reports of a copy: the scans and the paint that follow then find
     // them in place instead of stopping for each.
     WithProgress(size, pkLoad,
                  [this](std::int64_t position, std::int64_t run) { FDataStorage->EnterFilePages(position, run); });
+    // The replacement starts when the event loop runs again, after the new
+    // document has been scanned: not from the events that the progress
+    // reports let through meanwhile, where it would hold up the load.
+    QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
     return true;
 }
 

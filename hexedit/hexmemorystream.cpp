@@ -115,8 +115,17 @@ void THexMemoryStream::EnterFilePages(std::int64_t position, std::int64_t count)
 {
     const std::int64_t first = RoundDown(position, kPage);
     const std::int64_t last = std::min(RoundUp(position + count, kPage), FFileBytes);
-    if (last > first) // advice only: failure is harmless
-        madvise(FMemory + first, std::size_t(last - first), MADV_POPULATE_READ);
+    if (last <= first)
+        return;
+    // One request maps the range's pages (advice only: failure is harmless).
+    madvise(FMemory + first, std::size_t(last - first), MADV_POPULATE_READ);
+    // On a virtual machine the first access to each page may still stop
+    // for the host; reading a byte of each here puts that wait inside the
+    // load, where its progress is shown, instead of in the scans after it.
+    Byte sum = 0;
+    for (std::int64_t page = first; page < last; page += kPage)
+        sum ^= *static_cast<volatile Byte *>(FMemory + page);
+    static_cast<void>(sum);
 }
 
 void THexMemoryStream::StartFileDetach()

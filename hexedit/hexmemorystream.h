@@ -54,8 +54,8 @@ public:
     // caller then reads the file. piecesReady is called from another
     // thread whenever AdoptFilePieces has work.
     bool MapFile(std::unique_ptr<TLeasedFile> file, std::function<void()> piecesReady);
-    // Enters the pages of a mapped file's range in the mapping now, in one
-    // request, instead of one stop per page when they are first read.
+    // Enters the pages of a mapped file's range now, instead of one stop per
+    // page when they are first read.
     void EnterFilePages(std::int64_t position, std::int64_t count);
     // Lets the file's part of the document be replaced by the document's
     // own memory in the background; until then the file stays leased.
