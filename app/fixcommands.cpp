@@ -104,35 +104,44 @@ void TFixCommands::Replace(std::size_t start, std::size_t length, const std::uin
         FEditor->ReplaceSelection(data, int(count));
 }
 
+TFixCommands::TSubstitutionTarget TFixCommands::SubstitutionAtCursor() const
+{
+    TSubstitutionTarget target{UnitAtCursor(), nullptr, {}};
+    const TMarkUnit &unit = target.Unit;
+    target.Replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
+    if (unit.Marked && !target.Replacement)
+        target.Refusal = QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
+    else
+        target.Refusal = CannotChange(unit, target.Replacement ? target.Replacement->size() : 0);
+    return target;
+}
+
 QString TFixCommands::Fix()
 {
-    const TMarkUnit unit = UnitAtCursor();
-    const std::string *replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
-    if (unit.Marked && !replacement)
-        return QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
-    if (const QString reason = CannotChange(unit, replacement ? replacement->size() : 0); !reason.isEmpty())
-        return reason;
-    Replace(unit.Start, unit.Length, reinterpret_cast<const std::uint8_t *>(replacement->data()),
-            replacement->size());
-    const std::size_t after = unit.Start + replacement->size();
+    const TSubstitutionTarget target = SubstitutionAtCursor();
+    if (!target.Refusal.isEmpty())
+        return target.Refusal;
+    const TMarkUnit &unit = target.Unit;
+    const std::string &replacement = *target.Replacement;
+    Replace(unit.Start, unit.Length, reinterpret_cast<const std::uint8_t *>(replacement.data()), replacement.size());
+    const std::size_t after = unit.Start + replacement.size();
     const std::ptrdiff_t next = Mode().FindNext(FEditor->DataSpans(), after);
     FEditor->ResetSelection(true);
     FEditor->Seek(int(next >= 0 ? std::size_t(next) : std::min(after, std::size_t(FEditor->DataSize()))), 0);
-    const QString done = QStringLiteral("Fixed %1: now %2").arg(Name(unit), Quoted(*replacement));
+    const QString done = QStringLiteral("Fixed %1: now %2").arg(Name(unit), Quoted(replacement));
     return next >= 0 ? done
                      : done + QStringLiteral("; no marked %1 after it").arg(QLatin1String(Mode().UnitNoun()));
 }
 
 QString TFixCommands::FixAll()
 {
-    const TMarkUnit unit = UnitAtCursor();
-    const std::string *replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
-    if (unit.Marked && !replacement)
-        return QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
-    if (const QString reason = CannotChange(unit, replacement ? replacement->size() : 0); !reason.isEmpty())
-        return reason;
+    const TSubstitutionTarget target = SubstitutionAtCursor();
+    if (!target.Refusal.isEmpty())
+        return target.Refusal;
+    const TMarkUnit &unit = target.Unit;
+    const std::string &replacement = *target.Replacement;
     const TDocumentSpans spans = FEditor->DataSpans();
-    const TFixAllResult result = Mode().FixAll(spans, unit.Value, *replacement);
+    const TFixAllResult result = Mode().FixAll(spans, unit.Value, replacement);
     const TDifference difference = DifferenceOf(spans, result.Bytes.Data(), result.Bytes.Size());
     const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
     const std::size_t newLength = result.Bytes.Size() - difference.Prefix - difference.Suffix;
@@ -140,7 +149,7 @@ QString TFixCommands::FixAll()
         Replace(difference.Prefix, oldLength, result.Bytes.Data() + difference.Prefix, newLength);
     FEditor->ResetSelection(true);
     FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);
-    return QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(*replacement));
+    return QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(replacement));
 }
 
 QString TFixCommands::Remove()

@@ -35,6 +35,14 @@ private:
     // Why the unit cannot be changed ("" when it can): nothing marked there,
     // a read-only view, or a size change the control forbids.
     QString CannotChange(const TMarkUnit &unit, std::size_t newLength) const;
+    // The unit at the cursor and its substitution, for "Fix" and "Fix all";
+    // Refusal tells why neither can go on ("" when they can).
+    struct TSubstitutionTarget {
+        TMarkUnit Unit;
+        const std::string *Replacement = nullptr;
+        QString Refusal;
+    };
+    TSubstitutionTarget SubstitutionAtCursor() const;
     // Bytes [start, start + length) become the text, as one undo step.
     void Replace(std::size_t start, std::size_t length, const std::uint8_t *data, std::size_t count);
 

@@ -120,8 +120,7 @@ int RunEditBench(const TBenchOptions &options)
         return 1;
     TForm1 &form = *window.Form();
     THexEditor &editor = *form.HexEditor1;
-    form.resize(options.Width, options.Height + form.Panel1->height());
-    form.show();
+    window.Show(options.Width, options.Height);
     editor.setFocus();
     QApplication::processEvents();
     // A large file opens mapped; the keys are timed once the document holds

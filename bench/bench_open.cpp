@@ -39,9 +39,7 @@ int RunOpenChild(const TBenchOptions &options)
     const TBenchWindow window{QString()};
     TForm1 &form = *window.Form();
     THexEditor &editor = *form.HexEditor1;
-    form.resize(options.Width, options.Height + form.Panel1->height());
-    form.show();
-    QApplication::processEvents();
+    window.Show(options.Width, options.Height);
     const double cpuStart = ThreadCpuSeconds();
     const double start = NowSeconds();
     try {

@@ -65,10 +65,7 @@ int RunPaintBench(const TBenchOptions &options)
         return 1;
     TForm1 &form = *window.Form();
     THexEditor &editor = *form.HexEditor1;
-    // The control gets the requested size; the button panel sits above it.
-    form.resize(options.Width, options.Height + form.Panel1->height());
-    form.show();
-    QApplication::processEvents();
+    window.Show(options.Width, options.Height);
     std::fprintf(stderr, "control %dx%d, viewport %dx%d, %d rows\n", editor.width(), editor.height(),
                  editor.viewport()->width(), editor.viewport()->height(), editor.RowCount());
 

@@ -4,6 +4,7 @@
 #include "hexeditor.h"
 #include "sysutils.h"
 
+#include <QApplication>
 #include <cstdio>
 
 TBenchWindow::TBenchWindow(const QString &file)
@@ -25,4 +26,11 @@ TBenchWindow::TBenchWindow(const QString &file)
         return;
     }
     FForm = std::move(form);
+}
+
+void TBenchWindow::Show(int width, int height) const
+{
+    FForm->resize(width, height + FForm->Panel1->height());
+    FForm->show();
+    QApplication::processEvents();
 }

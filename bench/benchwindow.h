@@ -14,6 +14,9 @@ public:
     // loaded. An empty name leaves the window with its empty document.
     explicit TBenchWindow(const QString &file);
     TForm1 *Form() const { return FForm.get(); }
+    // Shows the window with the control at width x height (the button panel
+    // sits above it) and lets the first events pass.
+    void Show(int width, int height) const;
 
 private:
     QTemporaryDir FConfigDir;

@@ -31,32 +31,13 @@ QByteArray Document(THexEditor &editor)
 
 } // namespace
 
-class TestFixCommands : public QObject {
+class TestFixCommands : public TWindowTestBase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TForm1> FForm;
-
-    THexEditor &Editor() { return *FForm->HexEditor1; }
-    TStatusLine &Status() { return *FForm->StatusLine1; }
-    QString IniFile() const { return FDir->filePath(QStringLiteral("sorvane.ini")); }
 
     void Open(const QString &encoding, const QByteArray &bytes)
     {
-        WriteDefaultConfig(IniFile());
-        TIniFile(IniFile()).WriteString(QStringLiteral("Sorvane"), QStringLiteral("Encoding"), encoding);
-        FForm = std::make_unique<TForm1>();
-        FForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-        LoadBytes(Editor(), bytes);
-        Editor().setFocus();
-        QCoreApplication::processEvents();
-    }
-
-    void MoveTo(int pos)
-    {
-        Editor().Seek(pos, 0);
-        QCoreApplication::processEvents();
+        WriteIni({{QStringLiteral("Encoding"), encoding}});
+        OpenWindow(bytes);
     }
 
     // One undo gives back the document before and its count, one redo the
@@ -74,19 +55,8 @@ class TestFixCommands : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        FDir = std::make_unique<QTemporaryDir>();
-        SetConfigPlaces(TConfigPlaces{FDir->filePath(QStringLiteral("sorvane")), FDir->path()});
-        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}, {}}; });
-    }
-    void cleanup()
-    {
-        FForm.reset();
-        SetDialogResponder({});
-        SetConfigPlaces(std::nullopt);
-        FDir.reset();
-    }
+    void init() { StartWindowTest(); }
+    void cleanup() { EndWindowTest(); }
 
     void f4FixesTheCharacterAndMovesToTheNextMarkedOne()
     {

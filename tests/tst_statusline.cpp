@@ -12,7 +12,6 @@
 #include "testsupport.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -44,42 +43,16 @@ void Type(QWidget *widget, const QString &keys)
 
 } // namespace
 
-class TestStatusLine : public QObject {
+class TestStatusLine : public TWindowTestBase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TForm1> FForm;
-
-    THexEditor &Editor() { return *FForm->HexEditor1; }
-    TStatusLine &Status() { return *FForm->StatusLine1; }
-
-    // Moves the cursor and lets the posted status update run.
-    void MoveTo(int pos)
-    {
-        Editor().Seek(pos, 0);
-        QCoreApplication::processEvents();
-    }
 
 private slots:
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        SetConfigPlaces(TConfigPlaces{FDir->filePath(QStringLiteral("sorvane")), FDir->path()});
-        SetDialogResponder([](const TDialogRequest &) { return TDialogAnswer{false, {}, {}}; });
-        FForm = std::make_unique<TForm1>();
-        FForm->show();
-        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-        LoadBytes(Editor(), kText);
-        Editor().setFocus();
-        QCoreApplication::processEvents();
+        StartWindowTest();
+        OpenWindow(kText);
     }
-    void cleanup()
-    {
-        FForm.reset();
-        SetDialogResponder({});
-        SetConfigPlaces(std::nullopt);
-        FDir.reset();
-    }
+    void cleanup() { EndWindowTest(); }
 
     void showsThePositionTheByteAndItsMarkedIndex_data()
     {

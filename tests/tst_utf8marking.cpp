@@ -13,7 +13,6 @@
 #include "statusline.h"
 #include "testsupport.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,60 +27,12 @@ const QList<int> kMarked{1, 5, 7, 10, 13, 14};
 
 } // namespace
 
-class TestUtf8Marking : public QObject {
+class TestUtf8Marking : public TWindowTestBase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TForm1> FForm;
-    QStringList FShown;
-
-    THexEditor &Editor() { return *FForm->HexEditor1; }
-    TStatusLine &Status() { return *FForm->StatusLine1; }
-    QString IniFile() const { return FDir->filePath(QStringLiteral("sorvane.ini")); }
-
-    // sorvane.ini with the default ranges and these [Sorvane] keys.
-    void WriteIni(const QList<std::pair<QString, QString>> &keys)
-    {
-        WriteDefaultConfig(IniFile());
-        TIniFile ini(IniFile());
-        for (const auto &[key, value] : keys)
-            ini.WriteString(QStringLiteral("Sorvane"), key, value);
-    }
-
-    void OpenForm(const QByteArray &bytes)
-    {
-        FForm = std::make_unique<TForm1>();
-        FForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-        LoadBytes(Editor(), bytes);
-        Editor().setFocus();
-        QCoreApplication::processEvents();
-    }
-
-    void MoveTo(int pos)
-    {
-        Editor().Seek(pos, 0);
-        QCoreApplication::processEvents();
-    }
-
 private slots:
-    void init()
-    {
-        FDir = std::make_unique<QTemporaryDir>();
-        SetConfigPlaces(TConfigPlaces{FDir->filePath(QStringLiteral("sorvane")), FDir->path()});
-        FShown.clear();
-        SetDialogResponder([this](const TDialogRequest &request) {
-            FShown << request.Text;
-            return TDialogAnswer{false, {}, {}};
-        });
-    }
-    void cleanup()
-    {
-        FForm.reset();
-        SetDialogResponder({});
-        SetConfigPlaces(std::nullopt);
-        FDir.reset();
-    }
+    void init() { StartWindowTest(); }
+    void cleanup() { EndWindowTest(); }
 
     void namesEachCharacterAndCountsTheMarkedOnes_data()
     {
@@ -113,7 +64,7 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, marked);
         WriteIni({{"Encoding", "UTF-8"}});
-        OpenForm(kText);
+        OpenWindow(kText);
         MoveTo(pos);
         QCOMPARE(Status().PositionText(), position);
         QCOMPARE(Status().ByteText(), unit);
@@ -125,7 +76,7 @@ private slots:
     void nextAndPrevLandOnTheFirstByteOfEachMarkedCharacter()
     {
         WriteIni({{"Encoding", "UTF-8"}});
-        OpenForm(kText);
+        OpenWindow(kText);
         QList<int> forward;
         for (int i = 0; i < kMarked.size(); ++i) {
             QTest::keyClick(&Editor(), Qt::Key_F3);
@@ -160,7 +111,7 @@ private slots:
         QFETCH(QString, allow);
         QFETCH(int, total);
         WriteIni({{"Encoding", "UTF-8"}, {"MarkAllNonAscii", markAll}, {"Allow", allow}});
-        OpenForm(kText);
+        OpenWindow(kText);
         QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(total));
         QVERIFY(FShown.isEmpty());
     }
@@ -168,7 +119,7 @@ private slots:
     void ctrlUAndTheModeButtonSwitchTheModeWithoutTouchingTheFile()
     {
         WriteIni({});
-        OpenForm(kText);
+        OpenWindow(kText);
         // Bytes mode: every byte above 127 is marked, one by one.
         QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(20));
         QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("Bytes"));
@@ -196,7 +147,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, hint);
         WriteIni({});
-        OpenForm(bytes);
+        OpenWindow(bytes);
         QCOMPARE(Status().EncodingHintText().contains(QStringLiteral("Encoding=UTF-8")), hint);
         // In UTF-8 mode there is nothing to hint at.
         QTest::keyClick(&Editor(), Qt::Key_U, Qt::ControlModifier);
@@ -206,7 +157,7 @@ private slots:
     void anUnreadableEncodingIsShownOnceAndBytesModeGoesOn()
     {
         WriteIni({{"Encoding", "Latin-9"}});
-        OpenForm(kText);
+        OpenWindow(kText);
         QCOMPARE(FShown.size(), 1);
         const QString message = FShown.first();
         QVERIFY2(message.contains(IniFile()) && message.contains(QStringLiteral("\"Encoding\"")) &&
@@ -219,7 +170,7 @@ private slots:
     void aMarkedMultiByteCharacterIsPaintedInAllItsCells()
     {
         WriteIni({{"Encoding", "UTF-8"}});
-        OpenForm(kText);
+        OpenWindow(kText);
         // The thin space (1..3) is marked; the em dash (17..19) is not.
         struct TCell {
             int Pos;
