@@ -26,7 +26,7 @@ TDocumentSpans TDocumentStatistics::Spans() const
     return FEditor->DataSpans();
 }
 
-void TDocumentStatistics::SetMarkedSet(const TByteClassSet &set)
+void TDocumentStatistics::SetMarkedSet(const TByteSet &set)
 {
     FMarking.SetMarkedBytes(set);
     MarkingChanged();

@@ -38,7 +38,7 @@ public:
     explicit TDocumentStatistics(TCustomHexEditor *editor, QObject *parent = nullptr);
 
     // Recounts everything for the marked set.
-    void SetMarkedSet(const TByteClassSet &set);
+    void SetMarkedSet(const TByteSet &set);
     // What is marked, in either mode; after changing its settings call
     // MarkingChanged, which counts again.
     TMarkingMode &Marking() { return FMarking; }

@@ -3,7 +3,7 @@
 #include "documentstatistics.h"
 #include "hexeditor.h"
 #include "inifile.h"
-#include "markingsettings.h"
+#include "settingsfile.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "canvas.h"
-#include "markingsettings.h"
+#include "settingsfile.h"
 #include "types.h"
 
 #include <QWidget>

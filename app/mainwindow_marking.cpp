@@ -9,6 +9,8 @@
 #include "documentstatistics.h"
 #include "fixcommands.h"
 #include "hexeditor.h"
+#include "inifile.h"
+#include "sysutils.h"
 #include "inventorypanel.h"
 #include "statusline.h"
 #include "utf8scan.h"
@@ -21,8 +23,19 @@ void TForm1::ReadMarkingSettings(const QString &configFile)
 {
     FConfigFile = configFile;
     FMarkingSettings = ::ReadMarkingSettings(configFile);
-    if (!FMarkingSettings.Errors.isEmpty())
-        ShowMessage(FMarkingSettings.Errors.join(QLatin1Char('\n')) +
+    if (!FMarkingSettings.HasSubstitutionSection) {
+        try {
+            WriteDefaultSubstitutions(configFile);
+        } catch (const EIniFileException &) {
+            // A read-only file still gets the defaults for this run.
+        }
+    }
+    QStringList errors;
+    for (const auto *list : {&FMarkingSettings.Errors, &FMarkingSettings.SubstitutionErrors})
+        for (const std::string &error : *list)
+            errors << QString::fromStdString(error);
+    if (!errors.isEmpty())
+        ShowMessage(errors.join(QLatin1Char('\n')) +
                     (FMarkingSettings.Encoding == TEncoding::Bytes ? QStringLiteral("\nSorvane goes on in Bytes mode.")
                                                                    : QString()));
 }

@@ -1,21 +1,23 @@
-// A set of byte values: value n is bit (n mod 8) of byte (n div 8).
+// The window's set of marked byte values, filled from sorvane.ini at
+// start-up.
 #pragma once
 
-#include <array>
+#include "byteset.h"
+
 #include <cstdint>
 
 class TRange {
 public:
     // Adds every value from StartValue to EndValue inclusive; nothing when
     // EndValue is less than StartValue.
-    void IncludeRange(std::uint8_t StartValue, std::uint8_t EndValue);
-    bool Contains(std::uint8_t Value) const { return (FValues[Value >> 3] >> (Value & 7)) & 1u; }
-    void Clear() { FValues.fill(0); }
+    void IncludeRange(std::uint8_t StartValue, std::uint8_t EndValue) { FValues.AddRange(StartValue, EndValue); }
+    void IncludeSet(const TByteSet &values) { FValues.Add(values); }
+    bool Contains(std::uint8_t Value) const { return FValues.Contains(Value); }
+    void Clear() { FValues.Clear(); }
     // Whether the set holds 0 and nothing else (an empty set gives false).
-    bool IsOnlyZero() const;
-    // The 32 bytes of the set, for scanners that test many bytes at once.
-    const std::array<std::uint8_t, 32> &Values() const { return FValues; }
+    bool IsOnlyZero() const { return FValues.IsOnlyZero(); }
+    const TByteSet &Values() const { return FValues; }
 
 private:
-    std::array<std::uint8_t, 32> FValues{};
+    TByteSet FValues;
 };

@@ -139,7 +139,7 @@ bool WriteMarkedCopy(const QString &source, const QString &target)
 
 int RunCheckBench(const TBenchOptions &options)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/sorvane");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");
     QTemporaryDir dir(QFileInfo(options.File).absolutePath() + QStringLiteral("/sorvane-bench-XXXXXX"));
     const QString config = dir.filePath(QStringLiteral("sorvane.ini"));
     QFile configFile(config);

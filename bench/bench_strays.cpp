@@ -27,12 +27,12 @@
 namespace {
 
 // Every value but printable ASCII, LF and CR: the control's default.
-TByteClassSet DefaultMarkedSet()
+TByteSet DefaultMarkedSet()
 {
-    TByteClassSet set{};
+    TByteSet set{};
     for (unsigned value = 0; value < 256; ++value)
         if (!((value >= 0x20 && value < 0x7F) || value == '\n' || value == '\r'))
-            set[value >> 3] |= std::uint8_t(1u << (value & 7));
+            set.Add(std::uint8_t(value));
     return set;
 }
 
@@ -90,7 +90,7 @@ int RunStraysBench(const TBenchOptions &options)
         std::fprintf(stderr, "every byte value occurs in the file; memchr needs one that does not\n");
         return 1;
     }
-    const TByteClassSet marked = DefaultMarkedSet();
+    const TByteSet marked = DefaultMarkedSet();
     const int repeat = options.Repeat;
 
     // Taking turns within each run lets a change in the machine's load fall

@@ -57,7 +57,7 @@ TUtf8Rules DefaultRules()
     TUtf8Rules rules;
     for (unsigned value = 0; value < 256; ++value)
         if (value < 0x20 ? value != '\n' && value != '\r' : value >= 0x7F)
-            rules.MarkedAscii[value / 8] |= std::uint8_t(1u << (value % 8));
+            rules.MarkedAscii.Add(std::uint8_t(value));
     return rules;
 }
 

@@ -1,6 +1,7 @@
 #include "checkfile.h"
 
 #include "blockreader.h"
+#include "markscanner.h"
 
 TFileSummary CheckFile(const std::string &file, const TMarkScanner &scanner, TListing listing)
 {

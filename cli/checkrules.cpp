@@ -1,68 +1,47 @@
 #include "checkrules.h"
 
-#include "configuration.h"
+#include "configplaces.h"
 #include "filenames.h"
 #include "inifile.h"
 #include "options.h"
-#include "range.h"
+#include "settingsfile.h"
+#include "sysutils.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QString Section = QStringLiteral("Sorvane");
+// Why the file cannot be read ("No such file or directory", "Is a
+// directory", ...); empty when it can.
+std::string UnreadableReason(const QByteArray &native)
+{
+    const int handle = open(native.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0)
+        return std::strerror(errno);
+    struct stat st {};
+    const int error = fstat(handle, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    close(handle);
+    return error ? std::strerror(error) : std::string();
+}
 
 // The configuration file to read, or an empty name for the defaults of a
 // file not yet created; sets error when the file cannot be read.
 QString ConfigFileToRead(const TCliOptions &options, std::string &error)
 {
-    std::string path;
-    if (options.ConfigFile) {
-        path = *options.ConfigFile;
-    } else {
-        const QString located = ExistingConfigFile(ConfigPlaces());
-        if (located.isEmpty())
-            return located;
-        path = QFile::encodeName(located).toStdString();
-    }
-    const std::string reason = UnreadableReason(path);
-    const std::optional<QString> name = QtFileName(path);
+    const QString name = options.ConfigFile ? FileNameFromNative(QByteArray::fromStdString(*options.ConfigFile))
+                                            : ExistingConfigFile(ConfigPlaces());
+    if (name.isEmpty())
+        return name;
+    const QByteArray native = NativeFileName(name);
+    const std::string reason = native.isEmpty() ? std::strerror(errno) : UnreadableReason(native);
     if (!reason.empty())
-        error = path + ": " + reason;
-    else if (!name)
-        error = path + ": the name is not valid in the system's encoding";
-    return name.value_or(QString());
-}
-
-std::string Setting(const TIniFile &ini, const char *key)
-{
-    return ini.ReadString(Section, QLatin1String(key), QString()).toStdString();
-}
-
-// Takes a setting's value, or its error.
-template <class T>
-void Take(const TSettingValue<T> &setting, T &value, std::vector<std::string> &errors)
-{
-    value = setting.Value;
-    if (!setting.Ok())
-        errors.push_back(setting.Error);
-}
-
-void ReadSubstitutionTable(const QString &file, TCheckRules &rules, std::vector<std::string> &errors)
-{
-    TSubstitutionParse parse = ReadSubstitutions(file);
-    rules.Substitutions = std::move(parse.Table);
-    for (const TSubstitutionError &error : parse.Errors)
-        errors.push_back(SubstitutionErrorText(QFile::encodeName(file).toStdString(), error));
-}
-
-void ReadUtf8Settings(const QString &file, TCheckRules &rules, std::vector<std::string> &errors)
-{
-    const TIniFile ini(file);
-    const std::string name = QFile::encodeName(file).toStdString();
-    Take(ParseEncodingSetting(Setting(ini, "Encoding"), name), rules.Encoding, errors);
-    Take(ParseMarkAllNonAsciiSetting(Setting(ini, "MarkAllNonAscii"), name), rules.Utf8.MarkAllNonAscii, errors);
-    Take(ParseAllowSetting(Setting(ini, "Allow"), name), rules.Utf8.Allow, errors);
+        error = native.toStdString() + ": " + reason;
+    return name;
 }
 
 } // namespace
@@ -73,23 +52,30 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
     const QString file = ConfigFileToRead(options, error);
     if (!error.empty())
         return {error};
-    TRange marked;
-    std::vector<std::string> errors;
-    if (file.isEmpty()) {
-        IncludeDefaultRanges(marked);
-    } else {
-        ReadMarkedBytes(marked, file);
-        ReadUtf8Settings(file, rules, errors);
+    TByteSet marked = DefaultMarkedBytes();
+    TMarkingSettings settings;
+    if (!file.isEmpty()) {
+        try {
+            marked = ReadMarkedBytes(file);
+            settings = ReadMarkingSettings(file);
+        } catch (const EIniFileException &e) {
+            return {e.Message().toStdString()};
+        }
     }
+    std::vector<std::string> errors = std::move(settings.Errors);
     // The window warns and marks only 0; a checker that passed everything
     // would hide the mistake, so the command line stops.
     if (marked.IsOnlyZero())
-        errors.push_back(QFile::encodeName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
-    rules.MarkedBytes = marked.Values();
-    rules.Utf8.MarkedAscii = marked.Values();
+        errors.push_back(DisplayFileName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
+    rules.Encoding = settings.Encoding;
+    rules.MarkedBytes = marked;
+    rules.Utf8.MarkedAscii = marked.AsciiPart();
+    rules.Utf8.MarkAllNonAscii = settings.MarkAllNonAscii;
+    rules.Utf8.Allow = std::move(settings.Allow);
+    rules.Substitutions = std::move(settings.Substitutions);
     // A bad line would make --fix do less than configured; --check does not
     // use the table.
     if (options.Action == TCliAction::Fix)
-        ReadSubstitutionTable(file, rules, errors);
+        errors.insert(errors.end(), settings.SubstitutionErrors.begin(), settings.SubstitutionErrors.end());
     return errors;
 }

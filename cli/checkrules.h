@@ -1,8 +1,9 @@
 // The rules the command line checks and fixes by, from the window's
-// configuration file or the one named with --config.
+// configuration file or the one named with --config, as the shared settings
+// reader gives them.
 #pragma once
 
-#include "byteclassscan.h"
+#include "byteset.h"
 #include "substitutions.h"
 #include "utf8rules.h"
 
@@ -15,7 +16,7 @@ struct TCheckRules {
     // The configured "Encoding" ([Sorvane]), for a run without --encoding.
     TEncoding Encoding = TEncoding::Bytes;
     // The marked byte values of bytes mode.
-    TByteClassSet MarkedBytes{};
+    TByteSet MarkedBytes;
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
     TUtf8Rules Utf8;
     // [Substitutions], or the defaults when the section is missing; read

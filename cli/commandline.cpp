@@ -40,7 +40,7 @@ TRunKind RunKindOf(const TCliOptions &options)
 int RunFiles(const TCliOptions &options, const TCheckRules &rules)
 {
     const TEncoding encoding = options.Encoding.value_or(rules.Encoding);
-    const std::unique_ptr<TMarkScanner> scanner = CreateMarkScanner(encoding, rules);
+    const TMarkScanner scanner(encoding, rules);
     const TRunKind kind = RunKindOf(options);
     const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, encoding, kind);
     const TListing listing{*report, options.MaxPerFile};
@@ -48,8 +48,8 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
     std::uint64_t filesMarked = 0;
     std::uint64_t filesFailed = 0;
     for (const std::string &file : options.Files) {
-        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, *scanner, listing)
-                                                             : FixFile(file, *scanner, kind, listing);
+        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, scanner, listing)
+                                                             : FixFile(file, scanner, kind, listing);
         if (!summary.Error.empty()) {
             PrintError(std::string(DisplayName(file)) + ": " + summary.Error);
             ++filesFailed;

@@ -11,11 +11,13 @@ std::uint64_t TFindingWalk::Block(const std::uint8_t *data, std::size_t size, st
                                   std::uint64_t offset)
 {
     std::uint64_t substitutable = 0;
-    TMarkedUnit unit;
     std::size_t from = 0;
-    while ((FWithSubstitutions || Listing()) && FScanner.NextMarked(data, from, cut, offset == 0, unit)) {
+    while (FWithSubstitutions || Listing()) {
+        const TMarkUnit unit = FScanner.NextMarked(data, size, from, cut, offset == 0);
+        if (unit.Length == 0)
+            break;
         ++FSummary.Marked;
-        const std::string *replacement = FWithSubstitutions ? FScanner.Substitution(data, unit) : nullptr;
+        const std::string *replacement = FWithSubstitutions ? FScanner.Substitution(unit) : nullptr;
         substitutable += replacement ? 1 : 0;
         if (Listing())
             List(data, size, offset, unit, replacement);
@@ -34,7 +36,7 @@ bool TFindingWalk::Listing() const
     return FListing.Report.ListsFindings() && (!FListing.MaxPerFile || FSummary.Listed < *FListing.MaxPerFile);
 }
 
-void TFindingWalk::List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkedUnit &unit,
+void TFindingWalk::List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkUnit &unit,
                         const std::string *replacement)
 {
     const std::size_t end = unit.Start + unit.Length;
@@ -43,7 +45,7 @@ void TFindingWalk::List(const std::uint8_t *data, std::size_t size, std::uint64_
     finding.Line = FPosition.Line();
     finding.Column = FPosition.Column();
     finding.Offset = offset + unit.Start;
-    finding.Name = FScanner.Name(data, unit);
+    finding.Name = FScanner.Name(unit);
     finding.Bytes = {reinterpret_cast<const char *>(data + unit.Start), unit.Length};
     finding.Replacement = replacement;
     FListing.Report.Finding(FFile, finding);

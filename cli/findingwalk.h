@@ -30,7 +30,7 @@ public:
 
 private:
     bool Listing() const;
-    void List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkedUnit &unit,
+    void List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkUnit &unit,
               const std::string *replacement);
 
     const std::string &FFile;

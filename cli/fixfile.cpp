@@ -2,6 +2,7 @@
 
 #include "blockreader.h"
 #include "filenames.h"
+#include "markscanner.h"
 #include "fixedoutput.h"
 
 #include <new>
@@ -63,14 +64,11 @@ TFileSummary Failed(TReport &report, const std::string &file, const std::string 
 
 TFileSummary FixFile(const std::string &file, const TMarkScanner &scanner, TRunKind kind, TListing listing)
 {
-    const std::optional<QString> fileName = QtFileName(file);
-    if (!fileName)
-        return Failed(listing.Report, file, "the name is not valid in the system's encoding");
     TBlockReader reader;
     if (!reader.Open(file))
         return Failed(listing.Report, file, reader.Error());
     listing.Report.BeginFile(file);
-    TFixRun run(file, *fileName, scanner, kind, listing, reader.Handle());
+    TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
     try {
         std::size_t keep = 0;
         while (reader.Next(keep)) {

@@ -1,20 +1,14 @@
 #include "lineposition.h"
 
-#include "byteclassscan.h"
 #include "linebreaks.h"
+#include "utf8columns.h"
 
 namespace {
 
-// The bytes 0x80..0xBF, which continue a UTF-8 sequence.
-constexpr TByteClassSet ContinuationBytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0, 0, 0, 0, 0, 0, 0, 0};
-
-// The characters of a run of unmarked bytes: all of them start one, but the
-// bytes that continue a sequence.
+// The characters of a run of unmarked bytes, by the engine's column rule.
 std::uint64_t CharactersIn(const std::uint8_t *data, std::size_t size)
 {
-    return size - CountInByteClass(data, 0, size, ContinuationBytes);
+    return CountUtf8CharacterStarts({TByteSpan{data, size}, TByteSpan{}}, 0, size);
 }
 
 } // namespace

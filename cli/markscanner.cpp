@@ -1,12 +1,53 @@
 #include "markscanner.h"
 
-#include "bytemarkscanner.h"
 #include "checkrules.h"
-#include "utf8markscanner.h"
 
-std::unique_ptr<TMarkScanner> CreateMarkScanner(TEncoding encoding, const TCheckRules &rules)
+namespace {
+
+// The block as the engine's two pieces (the second one empty).
+TDocumentSpans BlockSpans(const std::uint8_t *data, std::size_t size)
 {
-    if (encoding == TEncoding::Utf8)
-        return std::make_unique<TUtf8MarkScanner>(rules.Utf8, rules.Substitutions);
-    return std::make_unique<TByteMarkScanner>(rules.MarkedBytes, rules.Substitutions);
+    return {TByteSpan{data, size}, TByteSpan{}};
+}
+
+} // namespace
+
+TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
+{
+    FMode.SetEncoding(encoding);
+    FMode.SetMarkedBytes(rules.MarkedBytes);
+    FMode.SetUtf8Options(rules.Utf8.MarkAllNonAscii, rules.Utf8.Allow);
+    FMode.SetSubstitutions(rules.Substitutions);
+    FMode.UpdateRules();
+}
+
+std::size_t TMarkScanner::Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const
+{
+    return FMode.CutBeforeLastUnit(BlockSpans(data, size), atEnd);
+}
+
+TMarkUnit TMarkScanner::NextMarked(const std::uint8_t *data, std::size_t size, std::size_t from, std::size_t to,
+                                   bool documentStart) const
+{
+    return FMode.FindMarkedUnit(BlockSpans(data, size), from, to, {documentStart});
+}
+
+std::size_t TMarkScanner::CountMarked(const std::uint8_t *data, std::size_t from, std::size_t to,
+                                      bool documentStart) const
+{
+    return FMode.CountMarked(BlockSpans(data, to), from, to, {documentStart});
+}
+
+const std::string &TMarkScanner::Name(const TMarkUnit &unit) const
+{
+    const auto [known, added] = FNames.try_emplace(unit.Value.Key());
+    if (added)
+        known->second = FMode.ValueName(unit.Value);
+    return known->second;
+}
+
+TFixAllResult TMarkScanner::FixAll(const std::uint8_t *data, std::size_t size, bool documentStart,
+                                   TByteBuffer output) const
+{
+    return FMode.FixAllWithTable(BlockSpans(data, size), {documentStart}, std::move(output));
 }

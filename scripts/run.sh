@@ -3,4 +3,4 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-exec "${SORVANE_BUILD_DIR:-build}/app/sorvane"
+exec "${SORVANE_BUILD_DIR:-build}/main/sorvane"

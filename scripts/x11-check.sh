@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "x11 check FAILED: $*" >&2; exit 1; }
 
-cp "$build/app/sorvane" "$work/sorvane"
+cp "$build/main/sorvane" "$work/sorvane"
 env -u XDG_CURRENT_DESKTOP QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$work/sorvane" &
 pid=$!
 

@@ -24,23 +24,18 @@
 
 namespace {
 
-bool Contains(const TByteClassSet &set, unsigned value)
-{
-    return (set[value >> 3] >> (value & 7)) & 1;
-}
-
 // ----- Table loop: the reference and the portable path ------------------------------
 
-std::array<bool, 256> MembershipTable(const TByteClassSet &set)
+std::array<bool, 256> MembershipTable(const TByteSet &set)
 {
     std::array<bool, 256> table{};
     for (unsigned value = 0; value < 256; ++value)
-        table[value] = Contains(set, value);
+        table[value] = set.Contains(std::uint8_t(value));
     return table;
 }
 
 std::ptrdiff_t TableFirst(const std::uint8_t *data, std::size_t from, std::size_t to,
-                          const TByteClassSet &set)
+                          const TByteSet &set)
 {
     const std::array<bool, 256> table = MembershipTable(set);
     for (std::size_t i = from; i < to; ++i)
@@ -50,7 +45,7 @@ std::ptrdiff_t TableFirst(const std::uint8_t *data, std::size_t from, std::size_
 }
 
 std::ptrdiff_t TableLast(const std::uint8_t *data, std::size_t from, std::size_t to,
-                         const TByteClassSet &set)
+                         const TByteSet &set)
 {
     const std::array<bool, 256> table = MembershipTable(set);
     for (std::size_t i = to; i > from; --i)
@@ -60,7 +55,7 @@ std::ptrdiff_t TableLast(const std::uint8_t *data, std::size_t from, std::size_t
 }
 
 std::size_t TableCount(const std::uint8_t *data, std::size_t from, std::size_t to,
-                       const TByteClassSet &set)
+                       const TByteSet &set)
 {
     const std::array<bool, 256> table = MembershipTable(set);
     std::size_t count = 0;
@@ -82,13 +77,13 @@ struct TNibbleTables {
     alignas(16) std::uint8_t Bit[16];   // 1 << (hi mod 8)
 };
 
-TNibbleTables MakeNibbleTables(const TByteClassSet &set)
+TNibbleTables MakeNibbleTables(const TByteSet &set)
 {
     TNibbleTables tables{};
     for (unsigned lo = 0; lo < 16; ++lo) {
         for (unsigned h = 0; h < 8; ++h) {
-            tables.Low[lo] |= std::uint8_t(Contains(set, h * 16 + lo) << h);
-            tables.High[lo] |= std::uint8_t(Contains(set, (h + 8) * 16 + lo) << h);
+            tables.Low[lo] |= std::uint8_t(set.Contains(std::uint8_t(h * 16 + lo)) << h);
+            tables.High[lo] |= std::uint8_t(set.Contains(std::uint8_t((h + 8) * 16 + lo)) << h);
         }
         tables.Bit[lo] = std::uint8_t(1u << (lo & 7));
     }
@@ -98,9 +93,9 @@ TNibbleTables MakeNibbleTables(const TByteClassSet &set)
 // The tables of the last set scanned for. Callers scan with one set many
 // times in a row (the command line once per finding, the UTF-8 scans once
 // per stretch), and building the tables costs more than a short scan.
-const TNibbleTables &NibbleTablesFor(const TByteClassSet &set)
+const TNibbleTables &NibbleTablesFor(const TByteSet &set)
 {
-    thread_local TByteClassSet lastSet{};
+    thread_local TByteSet lastSet{};
     thread_local TNibbleTables last = MakeNibbleTables(lastSet);
     if (set != lastSet) {
         lastSet = set;
@@ -148,7 +143,7 @@ __attribute__((target("ssse3"))) inline std::uint32_t Classify16(const TSsse3Tab
 
 __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3First(const std::uint8_t *data,
                                                            std::size_t from, std::size_t to,
-                                                           const TByteClassSet &set)
+                                                           const TByteSet &set)
 {
     if (to - from < 16)
         return TableFirst(data, from, to, set);
@@ -172,7 +167,7 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3First(const std::uint8_t *d
 
 __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *data,
                                                           std::size_t from, std::size_t to,
-                                                          const TByteClassSet &set)
+                                                          const TByteSet &set)
 {
     if (to - from < 16)
         return TableLast(data, from, to, set);
@@ -195,7 +190,7 @@ __attribute__((target("ssse3"))) std::ptrdiff_t Ssse3Last(const std::uint8_t *da
 }
 
 __attribute__((target("ssse3"))) std::size_t Ssse3Count(const std::uint8_t *data, std::size_t from,
-                                                        std::size_t to, const TByteClassSet &set)
+                                                        std::size_t to, const TByteSet &set)
 {
     const TSsse3Tables t = LoadSsse3(NibbleTablesFor(set));
     const __m128i zero = _mm_setzero_si128();
@@ -248,7 +243,7 @@ __attribute__((target("avx2"))) inline std::uint32_t Mask32(__m256i hits)
 
 __attribute__((target("avx2"))) std::ptrdiff_t Avx2First(const std::uint8_t *data,
                                                          std::size_t from, std::size_t to,
-                                                         const TByteClassSet &set)
+                                                         const TByteSet &set)
 {
     if (to - from < 32)
         return Ssse3First(data, from, to, set);
@@ -278,7 +273,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2First(const std::uint8_t *dat
 
 __attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data,
                                                         std::size_t from, std::size_t to,
-                                                        const TByteClassSet &set)
+                                                        const TByteSet &set)
 {
     if (to - from < 32)
         return Ssse3Last(data, from, to, set);
@@ -307,7 +302,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t Avx2Last(const std::uint8_t *data
 }
 
 __attribute__((target("avx2"))) std::size_t Avx2Count(const std::uint8_t *data, std::size_t from,
-                                                      std::size_t to, const TByteClassSet &set)
+                                                      std::size_t to, const TByteSet &set)
 {
     const TAvx2Tables t = LoadAvx2(NibbleTablesFor(set));
     const __m256i zero = _mm256_setzero_si256();
@@ -368,7 +363,7 @@ TByteScanPath BestByteScanPath()
 }
 
 std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                                    std::size_t to, const TByteClassSet &set)
+                                    std::size_t to, const TByteSet &set)
 {
     if (from >= to)
         return -1;
@@ -385,7 +380,7 @@ std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data
 }
 
 std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                                   std::size_t to, const TByteClassSet &set)
+                                   std::size_t to, const TByteSet &set)
 {
     if (from >= to)
         return -1;
@@ -402,7 +397,7 @@ std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data,
 }
 
 std::size_t CountInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                             std::size_t to, const TByteClassSet &set)
+                             std::size_t to, const TByteSet &set)
 {
     if (from >= to)
         return 0;
@@ -419,19 +414,19 @@ std::size_t CountInByteClass(TByteScanPath path, const std::uint8_t *data, std::
 }
 
 std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                                    const TByteClassSet &set)
+                                    const TByteSet &set)
 {
     return FindFirstInByteClass(BestByteScanPath(), data, from, to, set);
 }
 
 std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                                   const TByteClassSet &set)
+                                   const TByteSet &set)
 {
     return FindLastInByteClass(BestByteScanPath(), data, from, to, set);
 }
 
 std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                    const TByteClassSet &set)
+                                    const TByteSet &set)
 {
     const std::size_t split = spans[0].Size;
     if (from < split) {
@@ -447,7 +442,7 @@ std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t fro
 }
 
 std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                   const TByteClassSet &set)
+                                   const TByteSet &set)
 {
     const std::size_t split = spans[0].Size;
     if (to > split) {
@@ -463,13 +458,13 @@ std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from
 }
 
 std::size_t CountInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                             const TByteClassSet &set)
+                             const TByteSet &set)
 {
     return CountInByteClass(BestByteScanPath(), data, from, to, set);
 }
 
 std::size_t CountInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                             const TByteClassSet &set)
+                             const TByteSet &set)
 {
     std::size_t count = 0;
     for (const TSpanPart &part : PartsOf(spans, from, to))

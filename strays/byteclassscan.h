@@ -1,8 +1,7 @@
 // Finding the first or last byte of a buffer whose value lies in a set of
-// byte values, at memory speed.
+// byte values (TByteSet), at memory speed.
 //
-// A set holds the 256 byte values as 32 bytes: value n is bit (n mod 8) of
-// byte (n div 8). The scans look at the positions from..to-1 of data and
+// The scans look at the positions from..to-1 of data and
 // return the position found, or -1 when no byte in that range is in the set.
 // The counts give how many bytes of the range are in the set. An empty or
 // reversed range (from >= to) finds nothing and counts 0.
@@ -12,9 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byteset.h"
 #include "documentspans.h"
-
-using TByteClassSet = std::array<std::uint8_t, 32>;
 
 // The ways of scanning: a 256-entry table loop that works everywhere, and
 // 16- and 32-byte vector tests on x86 processors that have SSSE3 or AVX2.
@@ -27,29 +25,29 @@ TByteScanPath BestByteScanPath();
 
 // First position in [from, to) whose byte is in set; -1 if there is none.
 std::ptrdiff_t FindFirstInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                                    const TByteClassSet &set);
+                                    const TByteSet &set);
 // Last position in [from, to) whose byte is in set; -1 if there is none.
 std::ptrdiff_t FindLastInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                                   const TByteClassSet &set);
+                                   const TByteSet &set);
 
 // Number of positions in [from, to) whose byte is in set.
 std::size_t CountInByteClass(const std::uint8_t *data, std::size_t from, std::size_t to,
-                             const TByteClassSet &set);
+                             const TByteSet &set);
 
 // The same scans on a chosen path; a path that is not available falls back
 // to the table loop.
 std::ptrdiff_t FindFirstInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                                    std::size_t to, const TByteClassSet &set);
+                                    std::size_t to, const TByteSet &set);
 std::ptrdiff_t FindLastInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                                   std::size_t to, const TByteClassSet &set);
+                                   std::size_t to, const TByteSet &set);
 std::size_t CountInByteClass(TByteScanPath path, const std::uint8_t *data, std::size_t from,
-                             std::size_t to, const TByteClassSet &set);
+                             std::size_t to, const TByteSet &set);
 
 // The same scans over a document held as two pieces; positions count from
 // the start of the first piece.
 std::ptrdiff_t FindFirstInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                    const TByteClassSet &set);
+                                    const TByteSet &set);
 std::ptrdiff_t FindLastInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                   const TByteClassSet &set);
+                                   const TByteSet &set);
 std::size_t CountInByteClass(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                             const TByteClassSet &set);
+                             const TByteSet &set);

@@ -127,14 +127,9 @@ private:
     std::size_t FCopied = 0;
 };
 
-void AddToByteSet(TByteClassSet &set, unsigned value)
-{
-    set[value >> 3] |= std::uint8_t(1u << (value & 7));
-}
-
 // Replaces every byte of the set by its text from replacementOf(byte).
 template <class Replacement>
-TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteClassSet &set, TByteBuffer output,
+TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteSet &set, TByteBuffer output,
                             Replacement &&replacementOf)
 {
     TFixWriter writer(spans, std::move(output));
@@ -167,8 +162,8 @@ TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &mar
 TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
                               TByteBuffer output)
 {
-    TByteClassSet set{};
-    AddToByteSet(set, value);
+    TByteSet set{};
+    set.Add(std::uint8_t(value));
     return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t) { return replacement; });
 }
 
@@ -180,13 +175,13 @@ TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &ma
     });
 }
 
-TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteClassSet &marked,
+TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteSet &marked,
                                    const TSubstitutions &table, TByteBuffer output)
 {
-    TByteClassSet set{};
+    TByteSet set{};
     for (const auto &[value, text] : table.Bytes)
-        if ((marked[value >> 3] >> (value & 7)) & 1)
-            AddToByteSet(set, value);
+        if (marked.Contains(value))
+            set.Add(std::uint8_t(value));
     return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t value) { return std::string_view(*table.ForByte(value)); });
 }
 

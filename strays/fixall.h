@@ -60,7 +60,7 @@ TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &ma
                               std::string_view replacement, TUtf8Context context = {}, TByteBuffer output = {});
 
 // Bytes mode: every byte of the marked set that has a substitution.
-TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteClassSet &marked,
+TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteSet &marked,
                                    const TSubstitutions &table, TByteBuffer output = {});
 // UTF-8 mode: every marked character that has a substitution (invalid
 // units have none and stay).

@@ -82,25 +82,25 @@ TByteHistogram ByteHistogram(const TDocumentSpans &spans)
     return ByteHistogram(spans, 0, TotalSize(spans));
 }
 
-std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values)
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteSet &values)
 {
     return FirstOccurrences(spans, values, 0, TotalSize(spans));
 }
 
-std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values,
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteSet &values,
                                                  std::size_t from, std::size_t to)
 {
     std::array<std::ptrdiff_t, 256> first;
     first.fill(-1);
-    TByteClassSet remaining = values;
+    TByteSet remaining = values;
     const std::size_t size = std::min(to, TotalSize(spans));
-    while (from < size && remaining != TByteClassSet{}) {
+    while (from < size && !remaining.Empty()) {
         const std::ptrdiff_t found = FindFirstInByteClass(spans, from, size, remaining);
         if (found < 0)
             break;
         const std::uint8_t value = ByteAt(spans, std::size_t(found));
         first[value] = found;
-        remaining[value >> 3] &= std::uint8_t(~(1u << (value & 7)));
+        remaining.Remove(value);
         from = std::size_t(found) + 1;
     }
     return first;

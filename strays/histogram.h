@@ -19,8 +19,8 @@ TByteHistogram ByteHistogram(const TDocumentSpans &spans);
 // The first position of each value in `values`, -1 for values that do not
 // occur (and for values outside the set). One pass from the start that
 // drops each value from the search once found and stops when none is left.
-std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values);
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteSet &values);
 // The same among positions [from, to) of the document (positions count from
 // the document's start), for counting a large document slice by slice.
-std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteClassSet &values,
+std::array<std::ptrdiff_t, 256> FirstOccurrences(const TDocumentSpans &spans, const TByteSet &values,
                                                  std::size_t from, std::size_t to);

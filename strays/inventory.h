@@ -21,9 +21,9 @@ struct TInventoryRow {
 // Rows for the values of `marked` that the histogram counts, sorted by count
 // (highest first, then by value); `histogram` is the document's.
 std::vector<TInventoryRow> MarkedInventory(const TDocumentSpans &spans, const TByteHistogram &histogram,
-                                           const TByteClassSet &marked);
+                                           const TByteSet &marked);
 // The same rows from a histogram and first occurrences (-1: none) already
 // counted, e.g. slice by slice.
 std::vector<TInventoryRow> MarkedInventory(const TByteHistogram &histogram,
                                            const std::array<std::ptrdiff_t, 256> &first,
-                                           const TByteClassSet &marked);
+                                           const TByteSet &marked);

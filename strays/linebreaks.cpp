@@ -136,11 +136,10 @@ bool PairAtStart(const std::uint8_t *data, std::size_t size, int prev)
     return size > 0 && data[0] == Lf && prev == Cr;
 }
 
-TByteClassSet LineEndBytes()
+TByteSet LineEndBytes()
 {
-    TByteClassSet set{};
-    set[Lf / 8] |= std::uint8_t(1u << (Lf % 8));
-    set[Cr / 8] |= std::uint8_t(1u << (Cr % 8));
+    TByteSet set = TByteSet::Of(Lf);
+    set.Add(Cr);
     return set;
 }
 
@@ -206,7 +205,7 @@ TLineEndCounts CountLineEndKinds(const std::uint8_t *data, std::size_t size, int
 
 std::ptrdiff_t FindLastLineEnd(const std::uint8_t *data, std::size_t size, int next)
 {
-    static const TByteClassSet lineEndBytes = LineEndBytes();
+    static const TByteSet lineEndBytes = LineEndBytes();
     std::size_t to = size;
     while (to > 0) {
         const std::ptrdiff_t found = FindLastInByteClass(data, 0, to, lineEndBytes);
@@ -221,7 +220,7 @@ std::ptrdiff_t FindLastLineEnd(const std::uint8_t *data, std::size_t size, int n
 
 std::ptrdiff_t FindFirstLineEnd(const std::uint8_t *data, std::size_t size, int next)
 {
-    static const TByteClassSet lineEndBytes = LineEndBytes();
+    static const TByteSet lineEndBytes = LineEndBytes();
     const std::ptrdiff_t found = FindFirstInByteClass(data, 0, size, lineEndBytes);
     if (found < 0 || data[found] == Lf || ByteAfter(data, size, std::size_t(found), next) != Lf)
         return found;

@@ -7,7 +7,7 @@ TMarkedCounts::TMarkedCounts(std::size_t blockTarget)
 {
 }
 
-void TMarkedCounts::Build(const TDocumentSpans &spans, const TByteClassSet &set)
+void TMarkedCounts::Build(const TDocumentSpans &spans, const TByteSet &set)
 {
     Marked = set;
     Blocks.Build(spans);
@@ -31,7 +31,7 @@ std::optional<std::uint64_t> TMarkedCounts::IndexAt(const TDocumentSpans &spans,
     if (pos >= std::min(Blocks.Size(), TotalSize(spans)))
         return std::nullopt;
     const std::uint8_t value = ByteAt(spans, pos);
-    if (!((Marked[value >> 3] >> (value & 7)) & 1))
+    if (!Marked.Contains(value))
         return std::nullopt;
     return CountBefore(spans, pos) + 1;
 }

@@ -21,12 +21,12 @@ public:
 
     // Counts the bytes of the set in every block; call again when the set
     // changes.
-    void Build(const TDocumentSpans &spans, const TByteClassSet &set);
+    void Build(const TDocumentSpans &spans, const TByteSet &set);
     // Bytes [pos, pos + oldCount) were replaced by newCount bytes; spans is
     // the document after the edit.
     void Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount);
 
-    const TByteClassSet &Set() const { return Marked; }
+    const TByteSet &Set() const { return Marked; }
     // n: the number of marked bytes in the document.
     std::uint64_t Total() const { return Blocks.Total(); }
     // The number of marked bytes before a position in [0, size].
@@ -36,6 +36,6 @@ public:
     std::optional<std::uint64_t> IndexAt(const TDocumentSpans &spans, std::size_t pos) const;
 
 private:
-    TByteClassSet Marked{};
+    TByteSet Marked{};
     TBlockIndex<std::uint64_t> Blocks;
 };

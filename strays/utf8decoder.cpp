@@ -13,21 +13,6 @@ namespace {
 
 constexpr char32_t CodePointLimit = 0x110000;
 
-bool InByteSet(const TByteClassSet &set, unsigned value)
-{
-    return (set[value >> 3] >> (value & 7)) & 1;
-}
-
-void AddToByteSet(TByteClassSet &set, unsigned value)
-{
-    set[value >> 3] |= std::uint8_t(1u << (value & 7));
-}
-
-void RemoveFromByteSet(TByteClassSet &set, unsigned value)
-{
-    set[value >> 3] &= std::uint8_t(~(1u << (value & 7)));
-}
-
 // Bit c: the non-ASCII code point c is marked for its properties alone
 // (no options, a byte-order mark taken as misplaced): the union of ICU's
 // sets for the properties that ClassifyCodePoint tests one by one, built in
@@ -100,14 +85,14 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules) : FRules(rules), FAllowSorted(
     std::sort(FAllowSorted.begin(), FAllowSorted.end());
     PropertyBitmap();
     for (unsigned value = 0; value < 0x80; ++value)
-        if (InByteSet(rules.MarkedAscii, value) && !Allowed(value))
-            AddToByteSet(FMarkedAscii, value);
+        if (rules.MarkedAscii.Contains(std::uint8_t(value)) && !Allowed(value))
+            FMarkedAscii.Add(std::uint8_t(value));
     FCandidates = FMarkedAscii;
     FStoppers = FMarkedAscii;
     for (unsigned value = 0x80; value < 0x100; ++value) {
-        AddToByteSet(FCandidates, value);
+        FCandidates.Add(std::uint8_t(value));
         if (value >= 0xC0)
-            AddToByteSet(FStoppers, value);
+            FStoppers.Add(std::uint8_t(value));
     }
     for (unsigned lead = 0xC2; lead < 0xE0; ++lead) {
         const char32_t first = char32_t(lead & 0x1F) << 6;
@@ -115,8 +100,8 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules) : FRules(rules), FAllowSorted(
         for (char32_t c = first; c < first + 64 && clean; ++c)
             clean = !IsMarked(c, false);
         if (clean) {
-            AddToByteSet(FCleanLeads, lead);
-            RemoveFromByteSet(FStoppers, lead);
+            FCleanLeads.Add(std::uint8_t(lead));
+            FStoppers.Remove(std::uint8_t(lead));
         }
     }
 }
@@ -129,7 +114,7 @@ bool TUtf8Marker::Allowed(char32_t codePoint) const
 bool TUtf8Marker::IsMarked(char32_t codePoint, bool atDocumentStart) const
 {
     if (codePoint < 0x80)
-        return InByteSet(FMarkedAscii, unsigned(codePoint));
+        return FMarkedAscii.Contains(std::uint8_t(codePoint));
     const bool marked = FRules.MarkAllNonAscii
                         || (PropertyBitmap().Has(codePoint) && !(codePoint == 0xFEFF && atDocumentStart));
     return marked && !Allowed(codePoint);

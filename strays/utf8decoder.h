@@ -33,23 +33,23 @@ public:
 
     // The bytes whose presence in a block needs a closer look: the marked
     // ASCII bytes and every byte above 127.
-    const TByteClassSet &CandidateBytes() const { return FCandidates; }
+    const TByteSet &CandidateBytes() const { return FCandidates; }
     // Lead bytes C2..DF none of whose 64 characters is marked; text made of
     // these and unmarked ASCII is checked 64 bytes at a time.
-    const TByteClassSet &CleanTwoByteLeads() const { return FCleanLeads; }
+    const TByteSet &CleanTwoByteLeads() const { return FCleanLeads; }
     // Bytes that always need a closer look in such text: the marked ASCII
     // bytes and every lead byte but the clean two-byte leads.
-    const TByteClassSet &BlockStoppers() const { return FStoppers; }
+    const TByteSet &BlockStoppers() const { return FStoppers; }
 
 private:
     bool Allowed(char32_t codePoint) const;
 
     TUtf8Rules FRules;
     std::vector<char32_t> FAllowSorted;
-    TByteClassSet FMarkedAscii{};
-    TByteClassSet FCandidates{};
-    TByteClassSet FCleanLeads{};
-    TByteClassSet FStoppers{};
+    TByteSet FMarkedAscii{};
+    TByteSet FCandidates{};
+    TByteSet FCleanLeads{};
+    TByteSet FStoppers{};
 };
 
 // One unit of the document.

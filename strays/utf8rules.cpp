@@ -7,11 +7,6 @@
 
 namespace {
 
-bool InByteSet(const TByteClassSet &set, unsigned value)
-{
-    return (set[value >> 3] >> (value & 7)) & 1;
-}
-
 // Why a non-ASCII character is marked for what it is, whatever the options.
 TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
 {
@@ -105,7 +100,7 @@ TUtf8MarkReason ClassifyCodePoint(const TUtf8Rules &rules, char32_t codePoint, b
     if (std::find(rules.Allow.begin(), rules.Allow.end(), codePoint) != rules.Allow.end())
         return TUtf8MarkReason::None;
     if (codePoint < 0x80)
-        return InByteSet(rules.MarkedAscii, unsigned(codePoint)) ? TUtf8MarkReason::AsciiInSet
+        return rules.MarkedAscii.Contains(std::uint8_t(codePoint)) ? TUtf8MarkReason::AsciiInSet
                                                                   : TUtf8MarkReason::None;
     const TUtf8MarkReason reason = PropertyReason(codePoint, atDocumentStart);
     if (reason == TUtf8MarkReason::None && rules.MarkAllNonAscii)

@@ -60,7 +60,7 @@ const char *Utf8MarkReasonText(TUtf8MarkReason reason);
 struct TUtf8Rules {
     // Marked ASCII bytes: values 0..127 of the configured byte set (the same
     // set as Bytes mode); values above 127 are ignored.
-    TByteClassSet MarkedAscii{};
+    TByteSet MarkedAscii{};
     // Marks every non-ASCII character ("MarkAllNonAscii=1").
     bool MarkAllNonAscii = false;
     // Code points never marked ("Allow=U+00E9 U+2014"), in any order.

@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::size_t StretchLimit = 64 * 1024;
 
-bool InByteSet(const TByteClassSet &set, unsigned value)
-{
-    return (set[value >> 3] >> (value & 7)) & 1;
-}
-
 // Where the piece holding pos (below the size) begins and ends, and its
 // bytes from pos on.
 std::size_t PieceStart(const TDocumentSpans &spans, std::size_t pos)
@@ -145,14 +140,14 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t p = UnitStartFrom(spans, from, marker);
     while (p < to) {
         const std::uint8_t b = ByteAt(spans, p);
-        if (!InByteSet(marker.CandidateBytes(), b)) {
+        if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
             const std::ptrdiff_t candidate = FindFirstInByteClass(spans, p, to, marker.CandidateBytes());
             if (candidate < 0)
                 break;
             p = std::size_t(candidate);
             continue;
         }
-        if (InByteSet(marker.CleanTwoByteLeads(), b)) {
+        if (marker.CleanTwoByteLeads().Contains(std::uint8_t(b))) {
             const std::size_t end = std::min({to, PieceEnd(spans, p), p + StretchLimit});
             const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
             const std::size_t clean = CleanPrefix(PieceBytes(spans, p), (stopper < 0 ? end : std::size_t(stopper)) - p);
@@ -215,9 +210,9 @@ std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t fr
 bool EndsCleanTwoByteText(const TDocumentSpans &spans, std::size_t q, const TUtf8Marker &marker)
 {
     const std::uint8_t last = ByteAt(spans, q - 1);
-    if (InByteSet(marker.CleanTwoByteLeads(), last))
+    if (marker.CleanTwoByteLeads().Contains(std::uint8_t(last)))
         return true;
-    return IsUtf8Continuation(last) && q >= 2 && InByteSet(marker.CleanTwoByteLeads(), ByteAt(spans, q - 2));
+    return IsUtf8Continuation(last) && q >= 2 && marker.CleanTwoByteLeads().Contains(std::uint8_t(ByteAt(spans, q - 2)));
 }
 
 } // namespace
@@ -239,7 +234,7 @@ std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from,
     std::size_t q = std::min(to, TotalSize(spans));
     while (q > from) {
         const std::uint8_t b = ByteAt(spans, q - 1);
-        if (!InByteSet(marker.CandidateBytes(), b)) {
+        if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
             const std::ptrdiff_t candidate = FindLastInByteClass(spans, from, q, marker.CandidateBytes());
             if (candidate < 0)
                 return -1;
@@ -297,8 +292,7 @@ bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)
     if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
         return true;
     static const TUtf8Marker decoder{TUtf8Rules{}};
-    TByteClassSet nonAscii{};
-    std::fill(nonAscii.begin() + 16, nonAscii.end(), std::uint8_t(0xFF));
+    constexpr TByteSet nonAscii = TByteSet::Range(0x80, 0xFF);
     const std::size_t end = std::min(sample, size);
     bool multiByte = false;
     for (std::ptrdiff_t at = FindFirstInByteClass(spans, 0, end, nonAscii); at >= 0;) {

@@ -1,0 +1,166 @@
+// The fixes from the navigation loop, in UTF-8 and in Bytes mode: Fix (F4),
+// Fix all like this (Shift+F4), Remove character, Allow this value and
+// Always allow; each change is one undo step, undone and redone whole.
+#include "application.h"
+#include "configuration.h"
+#include "dialogs.h"
+#include "documentstatistics.h"
+#include "hexeditor.h"
+#include "inifile.h"
+#include "mainwindow.h"
+#include "statusline.h"
+#include "windowtestbase.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// 0 'a', 1 NBSP, 3 'b', 4 thin space, 7 'c', 8 NBSP, 10 a stray
+// continuation byte, 11 RLO, 14 NBSP, 16 LF.
+const QByteArray kText("a\xC2\xA0"
+                       "b\xE2\x80\x89"
+                       "c\xC2\xA0\x80\xE2\x80\xAE\xC2\xA0\n");
+
+QByteArray Document(THexEditor &editor)
+{
+    QByteArray bytes(editor.DataSize(), '\0');
+    editor.ReadBuffer(bytes.data(), 0, bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+class TestFixCommands : public TWindowTestBase {
+    Q_OBJECT
+
+    void Open(const QString &encoding, const QByteArray &bytes)
+    {
+        WriteIni({{QStringLiteral("Encoding"), encoding}});
+        OpenWindow(bytes);
+    }
+
+    // One undo gives back the document before and its count, one redo the
+    // document after.
+    void CheckOneUndoStep(const QByteArray &before, const QByteArray &after)
+    {
+        QCOMPARE(Document(Editor()), after);
+        const std::uint64_t markedAfter = FForm->Statistics()->MarkedTotal();
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), before);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(6));
+        Editor().Redo();
+        QCOMPARE(Document(Editor()), after);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), markedAfter);
+    }
+
+private slots:
+    void init() { StartWindowTest(); }
+    void cleanup() { EndWindowTest(); }
+
+    void f4FixesTheCharacterAndMovesToTheNextMarkedOne()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        MoveTo(4); // the thin space
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        const QByteArray fixed("a\xC2\xA0"
+                               "b c\xC2\xA0\x80\xE2\x80\xAE\xC2\xA0\n");
+        QCOMPARE(Editor().GetCursorPos(), 6); // the next NBSP
+        QCOMPARE(Status().Message(), QStringLiteral("Fixed U+2009 THIN SPACE: now \" \""));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(5));
+        CheckOneUndoStep(kText, fixed);
+    }
+
+    void f4WithoutASubstitutionChangesNothingAndSaysSo()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        MoveTo(10); // the stray continuation byte
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        QCOMPARE(Document(Editor()), kText);
+        QCOMPARE(Status().Message(),
+                 QStringLiteral("No substitution for invalid: stray continuation byte in [Substitutions]"));
+        QVERIFY(!Editor().Modified());
+        MoveTo(0); // nothing marked
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        QCOMPARE(Status().Message(), QStringLiteral("No marked character at the cursor"));
+    }
+
+    void shiftF4FixesEveryOccurrenceAsOneStep()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        MoveTo(9); // inside the second NBSP
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        const QByteArray fixed("a b\xE2\x80\x89"
+                               "c \x80\xE2\x80\xAE \n");
+        QCOMPARE(Status().Message(), QStringLiteral("Fixed all 3 of U+00A0 NO-BREAK SPACE: now \" \""));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(3));
+        CheckOneUndoStep(kText, fixed);
+    }
+
+    void removeTakesAllBytesOfTheCharacter()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        MoveTo(12); // inside the RLO
+        FForm->RemoveAtCursor();
+        QByteArray removed = kText;
+        removed.remove(11, 3);
+        QCOMPARE(Status().Message(), QStringLiteral("Removed U+202E RIGHT-TO-LEFT OVERRIDE"));
+        QCOMPARE(Editor().GetCursorPos(), 11);
+        CheckOneUndoStep(kText, removed);
+    }
+
+    void allowStopsMarkingTheValueAndAlwaysAllowWritesIt()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        MoveTo(1); // NBSP, three times in the text
+        FForm->AllowAtCursor();
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(3));
+        QVERIFY(TIniFile(IniFile()).ReadString("Sorvane", "Allow", "").isEmpty());
+        MoveTo(5); // inside the thin space
+        FForm->AlwaysAllowAtCursor();
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(2));
+        QCOMPARE(TIniFile(IniFile()).ReadString("Sorvane", "Allow", ""), QStringLiteral("U+2009"));
+        // Invalid bytes cannot be allowed; the document never changed.
+        MoveTo(10);
+        FForm->AllowAtCursor();
+        QCOMPARE(Status().Message(), QStringLiteral("Invalid UTF-8 cannot be allowed"));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(2));
+        QVERIFY(!Editor().Modified());
+    }
+
+    void bytesModeFixesWindows1252Bytes()
+    {
+        const QByteArray text("\x93quoted\x94 \x96 \x93x\x94\n");
+        Open(QStringLiteral("Bytes"), text);
+        MoveTo(0);
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        QCOMPARE(Document(Editor()), QByteArray("\"quoted\x94 \x96 \x93x\x94\n"));
+        QCOMPARE(Editor().GetCursorPos(), 7);
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(Document(Editor()), QByteArray("\"quoted\" \x96 \x93x\"\n"));
+        QCOMPARE(Status().Message(), QStringLiteral("Fixed all 2 of 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252: now \"\"\""));
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), QByteArray("\"quoted\x94 \x96 \x93x\x94\n"));
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), text);
+    }
+
+    void savingReportsWhatIsStillMarked()
+    {
+        Open(QStringLiteral("UTF-8"), kText);
+        const QString file = FDir->filePath(QStringLiteral("saved.txt"));
+        Editor().SaveToFile(file, true);
+        FForm->SaveDocument();
+        QCOMPARE(Status().Message(), QStringLiteral("Saved; the file still holds 6 marked characters"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Sorvane"));
+    TestFixCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fixcommands.moc"

@@ -1,0 +1,231 @@
+// The main window's status line and inventory panel on a small text with
+// stray bytes: what they show, how they follow edits, the messages of Next
+// and Prev, and the step-through of one value.
+#include "application.h"
+#include "configuration.h"
+#include "dialogs.h"
+#include "documentstatistics.h"
+#include "hexeditor.h"
+#include "inventorypanel.h"
+#include "mainwindow.h"
+#include "statusline.h"
+#include "windowtestbase.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Line 1 "Hi<TAB>!" CRLF, line 2 0x93 "q" LF, line 3 ESC 0x93 "z".
+// Marked: 2 (TAB), 6 (0x93), 9 (ESC), 10 (0x93).
+const QByteArray kText("Hi\t!\r\n\x93q\n\x1B\x93z", 12);
+
+const QString kQuote = QStringLiteral("0x93 LEFT DOUBLE QUOTATION MARK in Windows-1252");
+
+QStringList RowTexts(const TInventoryPanel &panel)
+{
+    QStringList rows;
+    QTreeWidget *tree = panel.Tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        rows << item->text(0) + " | " + item->text(1) + " | " + item->text(2);
+    }
+    return rows;
+}
+
+void Type(QWidget *widget, const QString &keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(widget, key.toLatin1());
+}
+
+} // namespace
+
+class TestStatusLine : public TWindowTestBase {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        StartWindowTest();
+        OpenWindow(kText);
+    }
+    void cleanup() { EndWindowTest(); }
+
+    void showsThePositionTheByteAndItsMarkedIndex_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("byte");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("first byte") << 0 << "0x0 (0)  Ln 1, Col 1" << "0x48 LATIN CAPITAL LETTER H" << "Marked – of 4";
+        QTest::newRow("a tab") << 2 << "0x2 (2)  Ln 1, Col 3" << "0x09 TAB" << "Marked 1 of 4";
+        QTest::newRow("the LF of a CRLF") << 5 << "0x5 (5)  Ln 1, Col 6" << "0x0A LINE FEED" << "Marked – of 4";
+        QTest::newRow("a Windows-1252 quote") << 6 << "0x6 (6)  Ln 2, Col 1" << kQuote << "Marked 2 of 4";
+        QTest::newRow("escape") << 9 << "0x9 (9)  Ln 3, Col 1" << "0x1B ESCAPE" << "Marked 3 of 4";
+        QTest::newRow("last marked byte") << 10 << "0xA (10)  Ln 3, Col 2" << kQuote << "Marked 4 of 4";
+        QTest::newRow("last byte") << 11 << "0xB (11)  Ln 3, Col 3" << "0x7A LATIN SMALL LETTER Z"
+                                   << "Marked – of 4";
+    }
+    void showsThePositionTheByteAndItsMarkedIndex()
+    {
+        QFETCH(int, pos);
+        QFETCH(QString, position);
+        QFETCH(QString, byte);
+        QFETCH(QString, marked);
+        MoveTo(pos);
+        QCOMPARE(Status().PositionText(), position);
+        QCOMPARE(Status().ByteText(), byte);
+        QCOMPARE(Status().MarkedText(), marked);
+        QCOMPARE(Status().LineEndText(), QStringLiteral("Mixed: 1 LF, 1 CRLF"));
+        QCOMPARE(Status().ModeText(), QStringLiteral("Overwrite"));
+        QCOMPARE(Status().ModifiedText(), QStringLiteral("Unmodified"));
+    }
+
+    void namesTheDocumentsLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << "LF";
+        QTest::newRow("CRLF") << QByteArray("a\r\nb") << "CRLF";
+        QTest::newRow("CR") << QByteArray("a\rb\r") << "CR";
+        QTest::newRow("none") << QByteArray("ab") << "No line ends";
+        QTest::newRow("all three") << QByteArray("\r\r\n\n\n") << "Mixed: 2 LF, 1 CRLF, 1 CR";
+    }
+    void namesTheDocumentsLineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        LoadBytes(Editor(), bytes);
+        QCoreApplication::processEvents();
+        QCOMPARE(Status().LineEndText(), text);
+    }
+
+    void followsEditsModeAndModifiedState()
+    {
+        // Overwrite 'H' with 0x93 in the hex field: one more marked byte.
+        MoveTo(0);
+        Type(&Editor(), QStringLiteral("93"));
+        QCoreApplication::processEvents();
+        QCOMPARE(Editor().Data(0), 0x93);
+        QCOMPARE(Status().ModifiedText(), QStringLiteral("Modified"));
+        MoveTo(0);
+        QCOMPARE(Status().MarkedText(), QStringLiteral("Marked 1 of 5"));
+        QCOMPARE(Status().ByteText(), kQuote);
+
+        // Insert a line feed before the '!': one more line, and one more LF.
+        QTest::keyClick(&Editor(), Qt::Key_Insert);
+        QCoreApplication::processEvents();
+        QCOMPARE(Status().ModeText(), QStringLiteral("Insert"));
+        MoveTo(3);
+        Type(&Editor(), QStringLiteral("0a"));
+        QCoreApplication::processEvents();
+        QCOMPARE(Editor().DataSize(), 13);
+        QCOMPARE(Status().LineEndText(), QStringLiteral("Mixed: 2 LF, 1 CRLF"));
+        MoveTo(4);
+        QCOMPARE(Status().PositionText(), QStringLiteral("0x4 (4)  Ln 2, Col 1"));
+        MoveTo(11);
+        QCOMPARE(Status().MarkedText(), QStringLiteral("Marked 5 of 5"));
+    }
+
+    void nextAndPrevSayWhenTheyFindNothing_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("next finds one") << 3 << true << 6 << "";
+        QTest::newRow("prev finds one") << 6 << false << 2 << "";
+        QTest::newRow("next from the last marked byte") << 10 << true << 10 << "No marked byte after the cursor";
+        QTest::newRow("next from the last byte") << 11 << true << 11 << "No marked byte after the cursor";
+        QTest::newRow("prev from the first marked byte") << 2 << false << 2 << "No marked byte before the cursor";
+        QTest::newRow("prev from offset 0") << 0 << false << 0 << "No marked byte before the cursor";
+    }
+    void nextAndPrevSayWhenTheyFindNothing()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, forward);
+        QFETCH(int, end);
+        QFETCH(QString, message);
+        MoveTo(start);
+        (forward ? FForm->Button3 : FForm->Button2)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(Editor().GetCursorPos(), end);
+        QCOMPARE(Status().Message(), message);
+        // The message stays until the cursor moves.
+        MoveTo(end == 3 ? 4 : 3);
+        QCOMPARE(Status().Message(), QString());
+    }
+
+    void inventoryListsMarkedValuesByCountWithFirstOccurrence()
+    {
+        QVERIFY(FForm->InventoryPanel1->isHidden());
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QVERIFY(FForm->InventoryPanel1->isVisible());
+        QTRY_COMPARE(RowTexts(*FForm->InventoryPanel1),
+                     (QStringList{kQuote + " | 2 | 2:1", "0x09 TAB | 1 | 1:3", "0x1B ESCAPE | 1 | 3:1"}));
+
+        // An edit counts again: 'H' becomes ESC, which ties 0x93 and sorts first.
+        MoveTo(0);
+        Type(&Editor(), QStringLiteral("1b"));
+        QTRY_COMPARE(RowTexts(*FForm->InventoryPanel1),
+                     (QStringList{"0x1B ESCAPE | 2 | 1:1", kQuote + " | 2 | 2:1", "0x09 TAB | 1 | 1:3"}));
+
+        // The status line's button hides the panel again.
+        FForm->StatusLine1->InventoryButton()->click();
+        QVERIFY(FForm->InventoryPanel1->isHidden());
+    }
+
+    void aRowLeadsToItsFirstOccurrenceAndF3StepsThroughItsValue()
+    {
+        FForm->ToggleInventory();
+        QTreeWidget *tree = FForm->InventoryPanel1->Tree();
+        QTRY_COMPARE(tree->topLevelItemCount(), 3);
+        MoveTo(11);
+        tree->setFocus();
+        tree->setCurrentItem(tree->topLevelItem(0)); // 0x93
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(Editor().GetCursorPos(), 6);
+
+        QTest::keyClick(&Editor(), Qt::Key_F3);
+        QCOMPARE(Editor().GetCursorPos(), 10);
+        QTest::keyClick(&Editor(), Qt::Key_F3);
+        QCOMPARE(Editor().GetCursorPos(), 10);
+        QCOMPARE(Status().Message(), QStringLiteral("No byte 0x93 after the cursor"));
+        QTest::keyClick(&Editor(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(Editor().GetCursorPos(), 6);
+
+        // Escape in the panel clears its selection: F3 finds every marked byte.
+        QTest::keyClick(tree, Qt::Key_Escape);
+        QVERIFY(!FForm->InventoryPanel1->SelectedValue());
+        QTest::keyClick(&Editor(), Qt::Key_F3);
+        QCOMPARE(Editor().GetCursorPos(), 9);
+    }
+
+    void aLargeDocumentIsCountedInSlices()
+    {
+        // Two slices and more; the first 0x93 lies in the second one.
+        const int size = int(TDocumentStatistics::SliceBytes) + 4096;
+        QByteArray bytes(size, 'a');
+        bytes[100] = '\x01';
+        bytes[size - 10] = '\x93';
+        bytes[size - 5] = '\x93';
+        LoadBytes(Editor(), bytes);
+        FForm->ToggleInventory();
+        QTRY_COMPARE(RowTexts(*FForm->InventoryPanel1),
+                     (QStringList{kQuote + QStringLiteral(" | 2 | 1:%1").arg(size - 9),
+                                  "0x01 START OF HEADING | 1 | 1:101"}));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Sorvane"));
+    TestStatusLine test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_statusline.moc"

@@ -1,0 +1,219 @@
+// The window in UTF-8 mode on a real UTF-8 text: which characters are
+// marked and how the status line names them, Next and Prev over characters,
+// the mode switch and its hint, the settings' messages, and the painting of
+// a marked multi-byte character through the draw-cell hook.
+#include "application.h"
+#include "charfieldpainter.h"
+#include "configuration.h"
+#include "dialogs.h"
+#include "documentstatistics.h"
+#include "hexeditor.h"
+#include "inifile.h"
+#include "mainwindow.h"
+#include "statusline.h"
+#include "windowtestbase.h"
+
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// 0 'a', 1 thin space, 4 'b', 5 no-break space, 7 zero-width space,
+// 10 right-to-left override, 13 a stray continuation byte, 14 a BOM in the
+// middle, 17 an em dash, 20 'é', 22 LF.
+const QByteArray kText("a\xE2\x80\x89"
+                       "b\xC2\xA0\xE2\x80\x8B\xE2\x80\xAE\x80\xEF\xBB\xBF\xE2\x80\x94\xC3\xA9\n");
+const QList<int> kMarked{1, 5, 7, 10, 13, 14};
+
+} // namespace
+
+class TestUtf8Marking : public TWindowTestBase {
+    Q_OBJECT
+
+private slots:
+    void init() { StartWindowTest(); }
+    void cleanup() { EndWindowTest(); }
+
+    void namesEachCharacterAndCountsTheMarkedOnes_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("ASCII") << 0 << "0x0 (0)  Ln 1, Col 1" << "U+0061 LATIN SMALL LETTER A (61)" << "Marked – of 6";
+        QTest::newRow("thin space, middle byte")
+            << 2 << "0x2 (2)  Ln 1, Col 2" << "U+2009 THIN SPACE (E2 80 89)" << "Marked 1 of 6";
+        QTest::newRow("no-break space") << 5 << "0x5 (5)  Ln 1, Col 4" << "U+00A0 NO-BREAK SPACE (C2 A0)"
+                                        << "Marked 2 of 6";
+        QTest::newRow("zero-width space")
+            << 7 << "0x7 (7)  Ln 1, Col 5" << "U+200B ZERO WIDTH SPACE (E2 80 8B)" << "Marked 3 of 6";
+        QTest::newRow("right-to-left override")
+            << 12 << "0xC (12)  Ln 1, Col 6" << "U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE)" << "Marked 4 of 6";
+        QTest::newRow("stray continuation byte")
+            << 13 << "0xD (13)  Ln 1, Col 7" << "invalid: stray continuation byte (80)" << "Marked 5 of 6";
+        QTest::newRow("BOM in the middle")
+            << 14 << "0xE (14)  Ln 1, Col 8" << "U+FEFF ZERO WIDTH NO-BREAK SPACE (EF BB BF)" << "Marked 6 of 6";
+        QTest::newRow("em dash") << 18 << "0x12 (18)  Ln 1, Col 9" << "U+2014 EM DASH (E2 80 94)" << "Marked – of 6";
+        QTest::newRow("accented letter")
+            << 20 << "0x14 (20)  Ln 1, Col 10" << "U+00E9 LATIN SMALL LETTER E WITH ACUTE (C3 A9)" << "Marked – of 6";
+    }
+    void namesEachCharacterAndCountsTheMarkedOnes()
+    {
+        QFETCH(int, pos);
+        QFETCH(QString, position);
+        QFETCH(QString, unit);
+        QFETCH(QString, marked);
+        WriteIni({{"Encoding", "UTF-8"}});
+        OpenWindow(kText);
+        MoveTo(pos);
+        QCOMPARE(Status().PositionText(), position);
+        QCOMPARE(Status().ByteText(), unit);
+        QCOMPARE(Status().MarkedText(), marked);
+        QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("UTF-8"));
+        QVERIFY(FShown.isEmpty());
+    }
+
+    void nextAndPrevLandOnTheFirstByteOfEachMarkedCharacter()
+    {
+        WriteIni({{"Encoding", "UTF-8"}});
+        OpenWindow(kText);
+        QList<int> forward;
+        for (int i = 0; i < kMarked.size(); ++i) {
+            QTest::keyClick(&Editor(), Qt::Key_F3);
+            forward << Editor().GetCursorPos();
+        }
+        QCOMPARE(forward, kMarked);
+        QTest::keyClick(&Editor(), Qt::Key_F3);
+        QCOMPARE(Status().Message(), QStringLiteral("No marked character after the cursor"));
+
+        // From inside the em dash back over every marked character.
+        MoveTo(19);
+        QList<int> backward;
+        for (int i = 0; i < kMarked.size(); ++i) {
+            QTest::keyClick(&Editor(), Qt::Key_F3, Qt::ShiftModifier);
+            backward.prepend(Editor().GetCursorPos());
+        }
+        QCOMPARE(backward, kMarked);
+    }
+
+    void markAllNonAsciiAndAllowChangeWhatIsMarked_data()
+    {
+        QTest::addColumn<QString>("markAll");
+        QTest::addColumn<QString>("allow");
+        QTest::addColumn<int>("total");
+        QTest::newRow("defaults") << "0" << "" << 6;
+        QTest::newRow("every non-ASCII character") << "1" << "" << 8;
+        QTest::newRow("every one but the allowed") << "1" << "U+2014 U+00E9 U+00A0" << 5;
+    }
+    void markAllNonAsciiAndAllowChangeWhatIsMarked()
+    {
+        QFETCH(QString, markAll);
+        QFETCH(QString, allow);
+        QFETCH(int, total);
+        WriteIni({{"Encoding", "UTF-8"}, {"MarkAllNonAscii", markAll}, {"Allow", allow}});
+        OpenWindow(kText);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(total));
+        QVERIFY(FShown.isEmpty());
+    }
+
+    void ctrlUAndTheModeButtonSwitchTheModeWithoutTouchingTheFile()
+    {
+        WriteIni({});
+        OpenWindow(kText);
+        // Bytes mode: every byte above 127 is marked, one by one.
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(20));
+        QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("Bytes"));
+        QTest::keyClick(&Editor(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(6));
+        QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("UTF-8"));
+        QCOMPARE(TIniFile(IniFile()).ReadString("Sorvane", "Encoding", "none"), QStringLiteral("none"));
+        Status().EncodingButton()->click();
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(20));
+        QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("Bytes"));
+        QVERIFY(!Editor().Modified());
+    }
+
+    void theHintNamesTheKeyWhileBytesModeReadsUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("valid with multi-byte characters") << QByteArray("caf\xC3\xA9 \xE2\x80\x94 ok\n") << true;
+        QTest::newRow("a BOM first, invalid later") << QByteArray("\xEF\xBB\xBFx\x93y") << true;
+        QTest::newRow("ASCII only") << QByteArray("plain text\n") << false;
+        QTest::newRow("Windows-1252") << QByteArray("\x93quoted\x94\n") << false;
+    }
+    void theHintNamesTheKeyWhileBytesModeReadsUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, hint);
+        WriteIni({});
+        OpenWindow(bytes);
+        QCOMPARE(Status().EncodingHintText().contains(QStringLiteral("Encoding=UTF-8")), hint);
+        // In UTF-8 mode there is nothing to hint at.
+        QTest::keyClick(&Editor(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(Status().EncodingHintText(), QString());
+    }
+
+    void anUnreadableEncodingIsShownOnceAndBytesModeGoesOn()
+    {
+        WriteIni({{"Encoding", "Latin-9"}});
+        OpenWindow(kText);
+        QCOMPARE(FShown.size(), 1);
+        const QString message = FShown.first();
+        QVERIFY2(message.contains(IniFile()) && message.contains(QStringLiteral("\"Encoding\"")) &&
+                     message.contains(QStringLiteral("\"Latin-9\"")),
+                 qPrintable(message));
+        QCOMPARE(Status().EncodingButton()->text(), QStringLiteral("Bytes"));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(20));
+    }
+
+    void aMarkedMultiByteCharacterIsPaintedInAllItsCells()
+    {
+        WriteIni({{"Encoding", "UTF-8"}});
+        OpenWindow(kText);
+        // The thin space (1..3) is marked; the em dash (17..19) is not.
+        struct TCell {
+            int Pos;
+            bool CharField;
+            bool Marked;
+            QString Text; // the character cell's text; "7" stays as given
+        };
+        const QList<TCell> cells{
+            {1, false, true, "7"},
+            {3, false, true, "7"},
+            {1, true, true, QString(QChar(char16_t(kSpacePlaceholder)))},
+            {2, true, true, QString(QChar(char16_t(kContinuationMark)))},
+            {3, true, true, QString(QChar(char16_t(kContinuationMark)))},
+            {7, true, true, QString(QChar(char16_t(kInvisiblePlaceholder)))},
+            {13, true, true, QString(QChar(char16_t(kInvalidGlyph)))},
+            {17, true, false, QStringLiteral("—")},
+            {18, true, false, QString(QChar(char16_t(kContinuationMark)))},
+            {0, true, false, "7"},
+        };
+        for (const TCell &cell : cells) {
+            const TGridCoord coord = Editor().GetCursorAtPos(cell.Pos, cell.CharField);
+            TCanvas canvas;
+            canvas.SetBkColor(clWhite);
+            canvas.Font.SetColor(clBlack);
+            QString text = QStringLiteral("7");
+            bool defaultDraw = true;
+            FForm->ODMarkByte(&Editor(), &canvas, coord.X, coord.Y, text, TRect{10, 20, 19, 37}, defaultDraw);
+            const QString where = QStringLiteral("byte %1 %2").arg(cell.Pos).arg(cell.CharField ? "char" : "hex");
+            QVERIFY2((canvas.BkColor() == ColorToRGB(clMaroon)) == cell.Marked, qPrintable(where));
+            if (cell.Marked && cell.Text != QString(QChar(char16_t(kContinuationMark))))
+                QVERIFY2(canvas.Font.Color() == clYellow, qPrintable(where));
+            QCOMPARE(text, cell.Text);
+            QVERIFY(defaultDraw);
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Sorvane"));
+    TestUtf8Marking test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_utf8marking.moc"

@@ -1,0 +1,517 @@
+// The command line, run as the user runs it: sorvane --check / --fix on
+// files and standard input, its exit statuses, its exact output, the fix
+// against the library's "Fix all", and files larger than one read block.
+#include "byteclassscan.h"
+#include "fixall.h"
+#include "substitutions.h"
+#include "utf8decoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The default ranges: everything but printable ASCII, LF and CR.
+const QByteArray DefaultConfig = "[Sorvane]\n"
+                                 "Range1Start=0\nRange1End=9\n"
+                                 "Range2Start=11\nRange2End=12\n"
+                                 "Range3Start=14\nRange3End=31\n"
+                                 "Range4Start=127\nRange4End=255\n";
+
+struct TRunResult {
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+QString SorvaneBinary()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane")).canonicalFilePath();
+}
+
+// Runs the program (through wrapper, when given) in folder with the input on
+// standard input.
+TRunResult Run(const QString &folder, const QStringList &arguments, const QByteArray &input = {},
+               const QStringList &wrapper = {}, const QString &program = SorvaneBinary())
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QStringList all = wrapper;
+    all << program << arguments;
+    process.start(all.takeFirst(), all);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+void WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The default ranges, written out: everything but printable ASCII, LF and CR.
+TByteSet DefaultMarkedBytes()
+{
+    TByteSet set = TByteSet::All();
+    set.RemoveRange(0x20, 0x7E);
+    set.Remove('\n');
+    set.Remove('\r');
+    return set;
+}
+
+bool IsMarkedByte(std::uint8_t value)
+{
+    return DefaultMarkedBytes().Contains(value);
+}
+
+TUtf8Rules DefaultUtf8Rules()
+{
+    TUtf8Rules rules;
+    rules.MarkedAscii = DefaultMarkedBytes();
+    return rules;
+}
+
+// The library's "Fix all" of the whole content at once, as the window runs
+// it.
+QByteArray LibraryFixAll(const QByteArray &content, bool utf8)
+{
+    const TDocumentSpans spans = {TByteSpan{reinterpret_cast<const std::uint8_t *>(content.constData()),
+                                            std::size_t(content.size())},
+                                  TByteSpan{}};
+    const TFixAllResult fixed =
+        utf8 ? FixAllUtf8WithTable(spans, TUtf8Marker(DefaultUtf8Rules()), DefaultSubstitutions())
+             : FixAllBytesWithTable(spans, DefaultMarkedBytes(), DefaultSubstitutions());
+    return QByteArray(reinterpret_cast<const char *>(fixed.Bytes.Data()), qsizetype(fixed.Bytes.Size()));
+}
+
+// "LINE:COLUMN:OFFSET" of every marked unit, worked out the plain way: a
+// line ends at LF and at a CR that no LF follows; a column counts bytes or
+// units from the start of its line.
+QStringList ReferencePositions(const QByteArray &content, bool utf8)
+{
+    const auto *data = reinterpret_cast<const std::uint8_t *>(content.constData());
+    const std::size_t size = std::size_t(content.size());
+    const TDocumentSpans spans = {TByteSpan{data, size}, TByteSpan{}};
+    const TUtf8Marker marker(DefaultUtf8Rules());
+    QStringList positions;
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+    for (std::size_t pos = 0; pos < size;) {
+        std::size_t length = 1;
+        bool marked = IsMarkedByte(data[pos]);
+        if (utf8) {
+            const TUtf8Unit unit = DecodeUtf8UnitAt(spans, pos, marker);
+            length = unit.Length;
+            marked = unit.Marked();
+        }
+        if (marked)
+            positions << QStringLiteral("%1:%2:%3").arg(line).arg(column).arg(pos);
+        const bool lineEnd = data[pos] == '\n' || (data[pos] == '\r' && (pos + 1 == size || data[pos + 1] != '\n'));
+        line += lineEnd ? 1 : 0;
+        column = lineEnd ? 1 : column + 1;
+        pos += length;
+    }
+    return positions;
+}
+
+// The same from the program's text lines.
+QStringList ReportedPositions(const QByteArray &out)
+{
+    static const QRegularExpression finding(QStringLiteral("^.*:(\\d+):(\\d+): offset 0x([0-9A-F]+): "));
+    QStringList positions;
+    for (const QByteArray &line : out.split('\n')) {
+        const QRegularExpressionMatch match = finding.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            positions << QStringLiteral("%1:%2:%3")
+                             .arg(match.captured(1), match.captured(2))
+                             .arg(match.captured(3).toULongLong(nullptr, 16));
+    }
+    return positions;
+}
+
+// Text made of ASCII lines with every kind of line end, marked bytes and
+// characters of one to three bytes, dense enough that read blocks end on
+// each of them.
+QByteArray MixedText(qsizetype size)
+{
+    static const char *const pieces[] = {"abc",   "defgh", " ",     "\r\n",         "\n",           "\r",
+                                         "\x01",  "\xFF",  "\x93",  "\xC2\xA0",     "\xC3\xA9",     "\t",
+                                         "\xE2\x80\x8B",   "\xE2\x80\x94", "\xEF\xBB\xBF", "\xE2\x82", "xyz"};
+    QRandomGenerator random(12);
+    QByteArray text;
+    text.reserve(size + 8);
+    while (text.size() < size)
+        text += pieces[random.bounded(int(std::size(pieces)))];
+    // Around every multiple of the read block (256 KiB), where the blocks of
+    // a file end give or take the bytes each one keeps for the next: CRLFs,
+    // lone CRs and marked characters of every length, byte after byte.
+    const QByteArray dense = "\r\n\x01\r\r\n\xC2\xA0\r\n\xE2\x80\x8B\r\x7F\n\xF0\x9F\x98\x80\r\n";
+    constexpr qsizetype block = 256 * 1024;
+    for (qsizetype at = block - 48; at + 96 < text.size(); at += block)
+        for (qsizetype i = 0; i < 96; ++i)
+            text[at + i] = dense[i % dense.size()];
+    // Where the first blocks end exactly: a CRLF, a four-byte character, a
+    // marked two-byte one and a lone CR cut in two.
+    text.replace(1 * block - 1, 2, "\r\n");
+    text.replace(2 * block - 2, 4, "\xF0\x9F\x98\x80");
+    text.replace(3 * block - 1, 2, "\xC2\xA0");
+    text.replace(4 * block - 1, 2, "\rx");
+    return text;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    QString FConfig;
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+
+private slots:
+    void initTestCase();
+    void exitStatus_data();
+    void exitStatus();
+    void unreadableFile();
+    void exactOutput_data();
+    void exactOutput();
+    void fix_data();
+    void fix();
+    void fullDiskLeavesOriginal();
+    void largeFile_data();
+    void largeFile();
+    void missingConfigIsNotCreated();
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QVERIFY(QFileInfo::exists(SorvaneBinary()));
+    // Open to every user, for the run as an unprivileged one.
+    QFile::setPermissions(FDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                           | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    FConfig = Path(QStringLiteral("sorvane.ini"));
+    WriteFile(FConfig, DefaultConfig);
+    WriteFile(Path(QStringLiteral("utf8.ini")), DefaultConfig + "Encoding=UTF-8\n");
+    WriteFile(Path(QStringLiteral("zero.ini")), "[Sorvane]\n");
+    WriteFile(Path(QStringLiteral("clean.txt")), "plain text\r\nonly\n");
+    WriteFile(Path(QStringLiteral("marked.txt")), "one \x01 byte\n");
+    WriteFile(Path(QStringLiteral("empty.txt")), "");
+    WriteFile(Path(QStringLiteral("small.txt")), "ok\tx\x93\r\n\xC2\xA0y\xE2\x80\x8Bz\n\xFF");
+    QDir(FDir.path()).mkdir(QStringLiteral("folder"));
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    // A part of standard output, and of standard error.
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QString check = QStringLiteral("--check");
+    QTest::newRow("clean") << QStringList{check, "clean.txt"} << QByteArray() << 0
+                           << QByteArray("clean.txt: no marked bytes") << QByteArray();
+    QTest::newRow("marked") << QStringList{check, "marked.txt"} << QByteArray() << 1
+                            << QByteArray("marked.txt:1:5: offset 0x4: 0x01 START OF HEADING (01)") << QByteArray();
+    QTest::newRow("empty") << QStringList{check, "empty.txt"} << QByteArray() << 0
+                           << QByteArray("empty.txt: no marked bytes") << QByteArray();
+    QTest::newRow("missing") << QStringList{check, "missing.txt"} << QByteArray() << 2 << QByteArray()
+                             << QByteArray("sorvane: missing.txt: No such file or directory");
+    QTest::newRow("directory") << QStringList{check, "folder"} << QByteArray() << 2 << QByteArray()
+                               << QByteArray("sorvane: folder: Is a directory");
+    QTest::newRow("stdin clean") << QStringList{check, "-"} << QByteArray("a\r\nb") << 0
+                                 << QByteArray("<stdin>: no marked bytes") << QByteArray();
+    QTest::newRow("stdin marked") << QStringList{check, "-"} << QByteArray("a\r\n\x7F") << 1
+                                  << QByteArray("<stdin>:2:1: offset 0x3: 0x7F DELETE (7F)") << QByteArray();
+    QTest::newRow("the other files still checked")
+        << QStringList{check, "missing.txt", "marked.txt", "clean.txt"} << QByteArray() << 2
+        << QByteArray("marked.txt: 1 marked byte\nclean.txt: no marked bytes\n"
+                      "total: 1 marked byte in 1 of 3 files; 1 could not be read")
+        << QByteArray("missing.txt: No such file or directory");
+    QTest::newRow("quiet") << QStringList{check, "-q", "marked.txt"} << QByteArray() << 1 << QByteArray()
+                           << QByteArray();
+    QTest::newRow("no files") << QStringList{check} << QByteArray() << 2 << QByteArray()
+                              << QByteArray("sorvane: no files given");
+    QTest::newRow("unknown option") << QStringList{check, "--colour", "clean.txt"} << QByteArray() << 2
+                                    << QByteArray() << QByteArray("unknown option '--colour'");
+    QTest::newRow("bad encoding") << QStringList{check, "--encoding=latin1", "clean.txt"} << QByteArray() << 2
+                                  << QByteArray() << QByteArray("--encoding must be bytes or utf-8");
+    QTest::newRow("fix from stdin") << QStringList{"--fix", "-"} << QByteArray("a") << 2 << QByteArray()
+                                    << QByteArray("cannot take standard input");
+    QTest::newRow("config marking only 0")
+        << QStringList{check, "--config=zero.ini", "clean.txt"} << QByteArray() << 2 << QByteArray()
+        << QByteArray("zero.ini: INI Error. Please delete sorvane.ini file");
+    QTest::newRow("missing config") << QStringList{check, "--config=none.ini", "clean.txt"} << QByteArray() << 2
+                                    << QByteArray() << QByteArray("none.ini: No such file or directory");
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
+                          << QByteArray("FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)") << QByteArray();
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("sorvane 1.")
+                             << QByteArray();
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    if (!arguments.join(' ').contains(QStringLiteral("--config")))
+        arguments << QStringLiteral("--config=") + FConfig;
+    const TRunResult run = Run(FDir.path(), arguments, input);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
+    if (arguments.contains(QStringLiteral("-q")))
+        QCOMPARE(run.Out, QByteArray());
+}
+
+void TestCli::unreadableFile()
+{
+    // Root reads any file whatever its mode, so the run drops to a user
+    // whom the mode bits stop.
+    QStringList wrapper;
+    if (geteuid() == 0) {
+        const passwd *nobody = getpwnam("nobody");
+        if (!nobody)
+            QSKIP("running as root and there is no user \"nobody\" to run as");
+        wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                   QStringLiteral("--")};
+    }
+    const QString locked = Path(QStringLiteral("locked.txt"));
+    WriteFile(locked, "secret\n");
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const TRunResult run =
+        Run(FDir.path(), {"--check", "--config=" + FConfig, "locked.txt", "marked.txt"}, {}, wrapper);
+    QCOMPARE(run.Status, 2);
+    QVERIFY2(run.Err.contains("sorvane: locked.txt: Permission denied"), run.Err.constData());
+    QVERIFY2(run.Out.contains("marked.txt: 1 marked byte"), run.Out.constData());
+}
+
+void TestCli::exactOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("bytes, text") << QStringList{"--encoding=bytes", "small.txt"}
+                                 << QByteArray("small.txt:1:3: offset 0x2: 0x09 TAB (09)\n"
+                                               "small.txt:1:5: offset 0x4: 0x93 LEFT DOUBLE QUOTATION MARK in "
+                                               "Windows-1252 (93)\n"
+                                               "small.txt:2:1: offset 0x7: 0xC2 LATIN CAPITAL LETTER A WITH "
+                                               "CIRCUMFLEX in Latin-1 (C2)\n"
+                                               "small.txt:2:2: offset 0x8: 0xA0 NO-BREAK SPACE in Latin-1 (A0)\n"
+                                               "small.txt:2:4: offset 0xA: 0xE2 LATIN SMALL LETTER A WITH "
+                                               "CIRCUMFLEX in Latin-1 (E2)\n"
+                                               "small.txt:2:5: offset 0xB: 0x80 EURO SIGN in Windows-1252 (80)\n"
+                                               "small.txt:2:6: offset 0xC: 0x8B SINGLE LEFT-POINTING ANGLE "
+                                               "QUOTATION MARK in Windows-1252 (8B)\n"
+                                               "small.txt:3:1: offset 0xF: 0xFF LATIN SMALL LETTER Y WITH "
+                                               "DIAERESIS in Latin-1 (FF)\n"
+                                               "small.txt: 8 marked bytes\n"
+                                               "total: 8 marked bytes in 1 of 1 file\n");
+    QTest::newRow("bytes, json, two listed")
+        << QStringList{"--format=json", "--max-per-file=2", "small.txt", "clean.txt"}
+        << QByteArray("{\"file\":\"small.txt\",\"encoding\":\"bytes\",\"findings\":["
+                      "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"0x09 TAB\",\"bytes\":\"09\"},"
+                      "{\"line\":1,\"column\":5,\"offset\":4,\"name\":\"0x93 LEFT DOUBLE QUOTATION MARK in "
+                      "Windows-1252\",\"bytes\":\"93\"}],\"marked\":8,\"listed\":2}\n"
+                      "{\"file\":\"clean.txt\",\"encoding\":\"bytes\",\"findings\":[],\"marked\":0,\"listed\":0}\n");
+    QTest::newRow("utf-8 from the configuration, text")
+        << QStringList{"--config=utf8.ini", "small.txt"}
+        << QByteArray("small.txt:1:3: offset 0x2: U+0009 TAB (09)\n"
+                      "small.txt:1:5: offset 0x4: invalid: stray continuation byte (93)\n"
+                      "small.txt:2:1: offset 0x7: U+00A0 NO-BREAK SPACE (C2 A0)\n"
+                      "small.txt:2:3: offset 0xA: U+200B ZERO WIDTH SPACE (E2 80 8B)\n"
+                      "small.txt:3:1: offset 0xF: invalid: invalid byte (FF)\n"
+                      "small.txt: 5 marked characters\n"
+                      "total: 5 marked characters in 1 of 1 file\n");
+    QTest::newRow("utf-8, json") << QStringList{"--encoding=utf-8", "--format=json", "small.txt"}
+                                 << QByteArray("{\"file\":\"small.txt\",\"encoding\":\"utf-8\",\"findings\":["
+                                               "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"U+0009 TAB\","
+                                               "\"bytes\":\"09\"},"
+                                               "{\"line\":1,\"column\":5,\"offset\":4,\"name\":\"invalid: stray "
+                                               "continuation byte\",\"bytes\":\"93\"},"
+                                               "{\"line\":2,\"column\":1,\"offset\":7,\"name\":\"U+00A0 NO-BREAK "
+                                               "SPACE\",\"bytes\":\"C2 A0\"},"
+                                               "{\"line\":2,\"column\":3,\"offset\":10,\"name\":\"U+200B ZERO "
+                                               "WIDTH SPACE\",\"bytes\":\"E2 80 8B\"},"
+                                               "{\"line\":3,\"column\":1,\"offset\":15,\"name\":\"invalid: "
+                                               "invalid byte\",\"bytes\":\"FF\"}],\"marked\":5,\"listed\":5}\n");
+}
+
+void TestCli::exactOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    arguments.prepend(QStringLiteral("--check"));
+    if (!arguments.join(' ').contains(QStringLiteral("--config")))
+        arguments << QStringLiteral("--config=") + FConfig;
+    const TRunResult run = Run(FDir.path(), arguments);
+    QCOMPARE(run.Out, expected);
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(run.Err, QByteArray());
+}
+
+void TestCli::fix_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("dryRun");
+    QTest::addColumn<QByteArray>("content");
+
+    // No-break spaces, a zero-width space and Windows-1252 quotes, which
+    // have substitutions; an em dash, which is not marked in UTF-8; bytes
+    // and an invalid unit that have none.
+    const QByteArray content = "a\xC2\xA0" "b\xE2\x80\x8B" "c\xE2\x80\x94" "d\x93q\x94\r\n\xFF\x01\n";
+    QTest::newRow("bytes") << QStringLiteral("bytes") << false << content;
+    QTest::newRow("bytes, dry run") << QStringLiteral("bytes") << true << content;
+    QTest::newRow("utf-8") << QStringLiteral("utf-8") << false << content;
+    QTest::newRow("utf-8, dry run") << QStringLiteral("utf-8") << true << content;
+}
+
+void TestCli::fix()
+{
+    QFETCH(QString, encoding);
+    QFETCH(bool, dryRun);
+    QFETCH(QByteArray, content);
+    const QString file = Path(QStringLiteral("fix.txt"));
+    const QString clean = Path(QStringLiteral("fixclean.txt"));
+    WriteFile(file, content);
+    WriteFile(clean, "nothing to do\n");
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(clean).constData(), &before), 0);
+
+    QStringList arguments = {"--fix", "--encoding=" + encoding, "--config=" + FConfig, "fix.txt", "fixclean.txt"};
+    if (dryRun)
+        arguments.insert(1, QStringLiteral("--dry-run"));
+    const TRunResult run = Run(FDir.path(), arguments);
+
+    const QByteArray fixed = LibraryFixAll(content, encoding == QLatin1String("utf-8"));
+    QVERIFY(fixed != content);
+    QCOMPARE(ReadFile(file), dryRun ? content : fixed);
+    struct stat fixedStat {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &fixedStat), 0);
+    QCOMPARE(fixedStat.st_mode & 07777, 0640u);
+    // Something is left without a substitution (0x01, 0xFF).
+    QCOMPARE(run.Status, 1);
+    QVERIFY2(run.Out.contains(dryRun ? ": would be replaced by \" \" (20)" : ": replaced by \" \" (20)"),
+             run.Out.constData());
+    QVERIFY2(run.Out.contains("fixclean.txt: 0 "), run.Out.constData());
+    QCOMPARE(run.Err, QByteArray());
+    // The file without a change is not rewritten.
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(clean).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".fix")), QStringList());
+}
+
+void TestCli::fullDiskLeavesOriginal()
+{
+    if (geteuid() != 0)
+        QSKIP("a full disk needs a 64 KiB tmpfs, and mounting one needs root");
+    const QString disk = Path(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "none", disk}) != 0)
+        QSKIP("this machine does not let root mount a tmpfs");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+    // 48 KiB whose fixed form, 32 KiB, does not fit beside it.
+    QByteArray content;
+    while (content.size() < 48 * 1024)
+        content += "x\xC2\xA0";
+    const QString file = disk + QStringLiteral("/full.txt");
+    WriteFile(file, content);
+    const TRunResult run = Run(disk, {"--fix", "--encoding=utf-8", "--config=" + FConfig, "full.txt"});
+    QCOMPARE(run.Status, 2);
+    QVERIFY2(run.Err.contains("full.txt") && run.Err.contains("No space left on device"), run.Err.constData());
+    QCOMPARE(ReadFile(file), content);
+    QCOMPARE(QDir(disk).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList{"full.txt"});
+}
+
+void TestCli::largeFile_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("standardInput");
+    QTest::newRow("bytes, file") << false << false;
+    QTest::newRow("bytes, standard input") << false << true;
+    QTest::newRow("utf-8, file") << true << false;
+    QTest::newRow("utf-8, standard input") << true << true;
+}
+
+void TestCli::largeFile()
+{
+    QFETCH(bool, utf8);
+    QFETCH(bool, standardInput);
+    // Eight read blocks and a bit; a pipe delivers it in smaller ones.
+    static const QByteArray content = MixedText(2 * 1024 * 1024 + 777);
+    const QString file = Path(QStringLiteral("large.txt"));
+    if (!QFileInfo::exists(file))
+        WriteFile(file, content);
+    const QString encoding = utf8 ? QStringLiteral("--encoding=utf-8") : QStringLiteral("--encoding=bytes");
+    const TRunResult run = Run(FDir.path(), {"--check", encoding, "--config=" + FConfig,
+                                             standardInput ? QStringLiteral("-") : QStringLiteral("large.txt")},
+                               standardInput ? content : QByteArray());
+    QCOMPARE(run.Status, 1);
+    const QStringList expected = ReferencePositions(content, utf8);
+    const QStringList reported = ReportedPositions(run.Out);
+    QVERIFY(expected.size() > 100000);
+    QCOMPARE(reported.size(), expected.size());
+    QCOMPARE(reported, expected);
+    if (standardInput)
+        return;
+    // Fixed block by block, it is what "Fix all" makes of the whole.
+    const QString copy = Path(QStringLiteral("largefix.txt"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(file, copy));
+    const TRunResult fix = Run(FDir.path(), {"--fix", "-q", encoding, "--config=" + FConfig, "largefix.txt"});
+    QCOMPARE(fix.Status, 1);
+    QVERIFY(ReadFile(copy) == LibraryFixAll(content, utf8));
+}
+
+void TestCli::missingConfigIsNotCreated()
+{
+    // A copy of the program in a folder it could write, and a user
+    // configuration folder without the file: the check must create neither.
+    const QString bin = Path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString program = bin + QStringLiteral("/sorvane");
+    QFile::remove(program);
+    QVERIFY(QFile::copy(SorvaneBinary(), program));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path(QStringLiteral("home"))));
+    const TRunResult run = Run(FDir.path(), {"--check", "marked.txt"}, {}, {}, program);
+    qunsetenv("XDG_CONFIG_HOME");
+    // The defaults apply: the byte 0x01 is marked.
+    QCOMPARE(run.Status, 1);
+    QVERIFY(!QFileInfo::exists(bin + QStringLiteral("/sorvane.ini")));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("home"))));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

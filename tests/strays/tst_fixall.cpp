@@ -1,0 +1,136 @@
+// Fix all against a plain model that rebuilds the document unit by unit (or
+// byte by byte), on fixed examples and on random documents split at random.
+#include "fixall.h"
+#include "utf8testsupport.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QByteArray BytesOf(const TFixAllResult &result)
+{
+    return QByteArray(reinterpret_cast<const char *>(result.Bytes.Data()), qsizetype(result.Bytes.Size()));
+}
+
+// The model: each marked unit for which replacementOf gives a text is
+// replaced, everything else copied.
+template <class Replacement>
+std::pair<QByteArray, std::size_t> FixUnitsByModel(const QByteArray &data, const TUtf8Marker &marker,
+                                                   Replacement &&replacementOf)
+{
+    const TTwoPieces whole(data, data.size());
+    QByteArray fixed;
+    std::size_t count = 0;
+    for (const TUtf8Unit &unit : UnitsByModel(whole.Spans(), marker)) {
+        const std::string *text = unit.Marked() ? replacementOf(unit) : nullptr;
+        if (text)
+            ++count;
+        fixed += text ? QByteArray::fromStdString(*text) : data.mid(qsizetype(unit.Start), unit.Length);
+    }
+    return {fixed, count};
+}
+
+std::pair<QByteArray, std::size_t> FixBytesByModel(const QByteArray &data, const TByteSet &set,
+                                                   const TSubstitutions &table)
+{
+    QByteArray fixed;
+    std::size_t count = 0;
+    for (const char c : data) {
+        const std::uint8_t value = std::uint8_t(c);
+        const std::string *text = set.Contains(value) ? table.ForByte(value) : nullptr;
+        count += text != nullptr;
+        fixed += text ? QByteArray::fromStdString(*text) : QByteArray(1, c);
+    }
+    return {fixed, count};
+}
+
+} // namespace
+
+class TestFixAll : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tableFixReplacesMarkedCharacters_data();
+    void tableFixReplacesMarkedCharacters();
+    void fixesAgreeWithTheModelOnRandomDocuments();
+};
+
+void TestFixAll::tableFixReplacesMarkedCharacters_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("markAll");
+    QTest::addColumn<QByteArray>("fixed");
+    QTest::addColumn<int>("count");
+    QTest::newRow("spaces and removals; the unmarked em dash stays")
+        << QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c\xE2\x80\xAE\xE2\x80\x8Bz") << false
+        << QByteArray("a b\xE2\x80\x94" "cz") << 3;
+    QTest::newRow("all non-ASCII marked: dashes, quotes, ellipsis")
+        << QByteArray("b\xE2\x80\x94" "c\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\xA6\xC3\xA9") << true
+        << QByteArray("b--c\"q\"...\xC3\xA9") << 4;
+    QTest::newRow("byte-order marks: the first stays")
+        << QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b") << false << QByteArray("\xEF\xBB\xBF" "ab") << 1;
+    QTest::newRow("no substitution: invalid, tab, unassigned stay")
+        << QByteArray("\x80\t\xCD\xB8\xC2\xA0") << false << QByteArray("\x80\t\xCD\xB8 ") << 1;
+    QTest::newRow("empty") << QByteArray() << false << QByteArray() << 0;
+}
+
+void TestFixAll::tableFixReplacesMarkedCharacters()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, markAll);
+    QFETCH(QByteArray, fixed);
+    QFETCH(int, count);
+    TUtf8Rules rules = DefaultUtf8Rules();
+    rules.MarkAllNonAscii = markAll;
+    const TUtf8Marker marker(rules);
+    for (qsizetype split = 0; split <= data.size(); ++split) {
+        const TTwoPieces pieces(data, split);
+        const TFixAllResult result = FixAllUtf8WithTable(pieces.Spans(), marker, DefaultSubstitutions());
+        QCOMPARE(BytesOf(result), fixed);
+        QCOMPARE(result.Count, std::size_t(count));
+    }
+}
+
+void TestFixAll::fixesAgreeWithTheModelOnRandomDocuments()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const TUtf8Marker marker(DefaultUtf8Rules());
+    const TSubstitutions &table = DefaultSubstitutions();
+    for (int round = 0; round < 300; ++round) {
+        const QByteArray data = RandomDocument(random);
+        const TTwoPieces pieces(data, random.bounded(int(data.size()) + 1));
+        const QByteArray where = "seed " + QByteArray::number(seed) + " round " + QByteArray::number(round);
+
+        const auto [withTable, tableCount] = FixUnitsByModel(data, marker, [&](const TUtf8Unit &unit) {
+            return unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
+        });
+        TFixAllResult result = FixAllUtf8WithTable(pieces.Spans(), marker, table);
+        QVERIFY2(BytesOf(result) == withTable && result.Count == tableCount, where);
+
+        // One value: a marked character, then an invalid kind.
+        const std::string text = "<fix>";
+        for (const TUtf8Value value : {TUtf8Value{TInvalidUtf8::None, 0xA0}, TUtf8Value{TInvalidUtf8::Truncated, 0}}) {
+            const auto [oneValue, valueCount] = FixUnitsByModel(data, marker, [&](const TUtf8Unit &unit) {
+                return TUtf8Value::Of(unit) == value ? &text : nullptr;
+            });
+            result = FixAllUtf8Value(pieces.Spans(), marker, value, text);
+            QVERIFY2(BytesOf(result) == oneValue && result.Count == valueCount, where);
+        }
+
+        // Bytes mode: the table over the marked set, and one byte value.
+        const TByteSet marked = DefaultMarkedBytes();
+        const auto [bytesFixed, bytesCount] = FixBytesByModel(data, marked, table);
+        result = FixAllBytesWithTable(pieces.Spans(), marked, table);
+        QVERIFY2(BytesOf(result) == bytesFixed && result.Count == bytesCount, where);
+        TSubstitutions oneByte;
+        oneByte.Bytes[0x80] = "";
+        const auto [byteFixed, byteCount] = FixBytesByModel(data, ByteSetOf({{0x80, 0x80}}), oneByte);
+        result = FixAllByteValue(pieces.Spans(), 0x80, "");
+        QVERIFY2(BytesOf(result) == byteFixed && result.Count == byteCount, where);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFixAll)
+#include "tst_fixall.moc"
