@@ -3,6 +3,7 @@
 // against the library's "Fix all", and files larger than one read block.
 #include "byteclassscan.h"
 #include "fixall.h"
+#include "markingmode.h"
 #include "substitutions.h"
 #include "utf8decoder.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +207,10 @@ private slots:
     void largeFile_data();
     void largeFile();
     void missingConfigIsNotCreated();
+    void namesAsTheWindowDoes_data();
+    void namesAsTheWindowDoes();
+    void fixesAnyName();
+    void fixesWithEverySubstitutionSection();
 };
 
 void TestCli::initTestCase()
@@ -511,6 +517,83 @@ void TestCli::missingConfigIsNotCreated()
     QCOMPARE(run.Status, 1);
     QVERIFY(!QFileInfo::exists(bin + QStringLiteral("/sorvane.ini")));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("home"))));
+}
+
+
+void TestCli::namesAsTheWindowDoes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("name");
+
+    // One-byte invalid units whose kind depends on the byte after them.
+    QTest::newRow("E0 before 80") << QByteArray("a\xE0\x80z") << 1 << QByteArray("invalid: overlong form (E0)");
+    QTest::newRow("ED before A0") << QByteArray("a\xED\xA0z") << 1 << QByteArray("invalid: surrogate (ED)");
+    QTest::newRow("F0 before 8F") << QByteArray("a\xF0\x8Fz") << 1 << QByteArray("invalid: overlong form (F0)");
+    QTest::newRow("F4 before 90") << QByteArray("a\xF4\x90z") << 1 << QByteArray("invalid: above U+10FFFF (F4)");
+    QTest::newRow("E0 at the end") << QByteArray("a\xE0") << 1 << QByteArray("invalid: truncated sequence (E0)");
+    // The same across the edge of the command line's 256 KiB blocks.
+    const int edge = (256 << 10) - 1;
+    QTest::newRow("F4 before 90 at a block edge")
+        << QByteArray(edge, 'a') + "\xF4\x90z" << edge << QByteArray("invalid: above U+10FFFF (F4)");
+    QTest::newRow("no-break space") << QByteArray("a\xC2\xA0") << 1 << QByteArray("U+00A0 NO-BREAK SPACE (C2 A0)");
+}
+
+// --check names a unit as the window's marking mode describes it.
+void TestCli::namesAsTheWindowDoes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, name);
+    WriteFile(Path(QStringLiteral("names.txt")), content);
+    const TRunResult run = Run(FDir.path(), {"--check", "--encoding=utf-8", "--config=" + FConfig, "names.txt"});
+    QCOMPARE(run.Status, 1);
+
+    TMarkingMode window;
+    window.SetEncoding(TEncoding::Utf8);
+    window.SetMarkedBytes(DefaultMarkedBytes());
+    const TDocumentSpans spans = {
+        TByteSpan{reinterpret_cast<const std::uint8_t *>(content.constData()), std::size_t(content.size())},
+        TByteSpan{}};
+    window.Rebuild(spans);
+    const TMarkUnit unit = window.UnitAt(spans, std::size_t(offset));
+    QVERIFY(unit.Marked);
+    QCOMPARE(QByteArray::fromStdString(window.Describe(spans, unit)), name);
+    const QByteArray line = ": offset 0x" + QByteArray::number(offset, 16).toUpper() + ": " + name + "\n";
+    QVERIFY2(run.Out.contains(line), run.Out.right(400).constData());
+}
+
+// A name that is not valid UTF-8 is fixed like any other: the program takes
+// the system's bytes as they are.
+void TestCli::fixesAnyName()
+{
+    const QByteArray native = QFile::encodeName(FDir.path()) + "/caf\xE9.txt";
+    const int handle = open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(handle >= 0);
+    QCOMPARE(write(handle, "x\x93y\n", 4), ssize_t(4));
+    close(handle);
+    const TRunResult run = Run(FDir.path(), {"-c", "exec \"$0\" --fix --config=sorvane.ini \"$(printf 'caf\\351.txt')\"",
+                                            SorvaneBinary()},
+                               {}, {}, QStringLiteral("sh"));
+    QVERIFY2(run.Status == 0, run.Err.constData());
+    char bytes[8] = {};
+    const int reread = open(native.constData(), O_RDONLY);
+    QVERIFY(reread >= 0);
+    const ssize_t size = read(reread, bytes, sizeof bytes);
+    close(reread);
+    QCOMPARE(QByteArray(bytes, int(size)), QByteArray("x\"y\n"));
+}
+
+// [Substitutions] written twice is read as one section, as the window reads
+// it: the bytes of both are fixed.
+void TestCli::fixesWithEverySubstitutionSection()
+{
+    WriteFile(Path(QStringLiteral("twice.ini")),
+              DefaultConfig + "[Substitutions]\n0x93=<\n[Other]\n0x94=no\n[substitutions]\n0x94=>\n");
+    WriteFile(Path(QStringLiteral("twice.txt")), "a\x93q\x94z\n");
+    const TRunResult run = Run(FDir.path(), {"--fix", "--config=twice.ini", "twice.txt"});
+    QVERIFY2(run.Status == 0, run.Out + run.Err);
+    QCOMPARE(ReadFile(Path(QStringLiteral("twice.txt"))), QByteArray("a<q>z\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

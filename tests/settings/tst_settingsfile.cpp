@@ -1,0 +1,130 @@
+// The one reader of sorvane.ini that the window and the command line share:
+// the values it returns, the errors it names, and its two writes.
+#include "configplaces.h"
+#include "settingsfile.h"
+#include "sysutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    QString Ini() const { return FDir.filePath(QStringLiteral("sorvane.ini")); }
+
+private slots:
+    void init() { QFile::remove(Ini()); }
+
+    void markedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<int>>("marked");
+
+        QTest::newRow("missing keys read as 0") << QByteArray("[Sorvane]\nRange1Start=5\nRange1End=7\n")
+                                                << QList<int>{0, 5, 6, 7};
+        QTest::newRow("low 8 bits, reversed adds nothing")
+            << QByteArray("[Sorvane]\nRange1Start=-1\nRange1End=-1\nRange2Start=258\nRange2End=257\n")
+            << QList<int>{0, 255};
+        QTest::newRow("other sections do not count")
+            << QByteArray("[Other]\nRange1Start=9\nRange1End=9\n[sorvane]\nRange3Start=$10\nRange3End=$10\n")
+            << QList<int>{0, 16};
+    }
+    void markedBytes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QList<int>, marked);
+        WriteFile(Ini(), content);
+        TByteSet expected;
+        for (int value : marked)
+            expected.Add(std::uint8_t(value));
+        QCOMPARE(ReadMarkedBytes(Ini()), expected);
+    }
+
+    void defaultsWrittenAreTheDefaultsRead()
+    {
+        WriteDefaultConfig(Ini());
+        QCOMPARE(ReadMarkedBytes(Ini()), DefaultMarkedBytes());
+        TByteSet expected = TByteSet::All();
+        expected.RemoveRange(0x20, 0x7E);
+        expected.Remove('\n');
+        expected.Remove('\r');
+        QCOMPARE(DefaultMarkedBytes(), expected);
+        const TMarkingSettings settings = ReadMarkingSettings(Ini());
+        QVERIFY(!settings.HasSubstitutionSection);
+        QVERIFY(settings.Errors.empty());
+        QCOMPARE(settings.Substitutions.CodePoints, DefaultSubstitutions().CodePoints);
+    }
+
+    // Every [Substitutions] section counts, in file order (a key given again
+    // keeps its first text), with the bytes of its lines as written; the
+    // keys of [Sorvane] are read with it, and each bad value or line is
+    // named with the file and the line.
+    void markingSettings()
+    {
+        WriteFile(Ini(), "\xEF\xBB\xBF[Sorvane]\r\nEncoding=UTF-8\r\nMarkAllNonAscii=2\r\nAllow=U+00E9, U+2014\r\n"
+                         "[Substitutions]\r\n0x93=<\r\nU+12G4=x\r\n[Other]\r\n0x94=no\r\n"
+                         "[substitutions]\r\n0x94=>\r\nU+00A0=\"\xE2\x80\xAF\"\r\n0x93=(\r\n");
+        const TMarkingSettings settings = ReadMarkingSettings(Ini());
+        QCOMPARE(settings.Encoding, TEncoding::Utf8);
+        QCOMPARE(settings.MarkAllNonAscii, false);
+        QCOMPARE(settings.Allow, (std::vector<char32_t>{0xE9, 0x2014}));
+        QCOMPARE(settings.Errors.size(), std::size_t(1));
+        QVERIFY2(settings.Errors[0].find("MarkAllNonAscii") != std::string::npos, settings.Errors[0].c_str());
+        QVERIFY(settings.HasSubstitutionSection);
+        QCOMPARE(*settings.Substitutions.ForByte(0x93), std::string("<"));
+        QCOMPARE(*settings.Substitutions.ForByte(0x94), std::string(">"));
+        QVERIFY(settings.Substitutions.ForCodePoint(0xA0));
+        QCOMPARE(*settings.Substitutions.ForCodePoint(0xA0), std::string("\xE2\x80\xAF"));
+        QCOMPARE(settings.SubstitutionErrors.size(), std::size_t(2));
+        const std::string file = Ini().toStdString();
+        QVERIFY2(settings.SubstitutionErrors[0].starts_with(file + ", line 7: "), settings.SubstitutionErrors[0].c_str());
+        QVERIFY2(settings.SubstitutionErrors[1].starts_with(file + ", line 13: "), settings.SubstitutionErrors[1].c_str());
+    }
+
+    void writes()
+    {
+        WriteFile(Ini(), "[Sorvane]\nAllow=U+00E9\n");
+        AddAllowedCodePoint(Ini(), 0x2014);
+        AddAllowedCodePoint(Ini(), 0xE9);
+        AddAllowedCodePoint(Ini(), 0x2014);
+        QCOMPARE(ReadMarkingSettings(Ini()).Allow, (std::vector<char32_t>{0xE9, 0x2014}));
+        WriteDefaultSubstitutions(Ini());
+        const TMarkingSettings settings = ReadMarkingSettings(Ini());
+        QVERIFY(settings.HasSubstitutionSection);
+        QVERIFY(settings.SubstitutionErrors.empty());
+        QCOMPARE(settings.Substitutions.CodePoints, DefaultSubstitutions().CodePoints);
+        QCOMPARE(settings.Substitutions.Bytes, DefaultSubstitutions().Bytes);
+        QVERIFY(ReadFile(Ini()).startsWith("[Sorvane]\nAllow=U+00E9 U+2014\n"));
+    }
+
+    void unreadableFileRaises()
+    {
+        QVERIFY(QDir().mkpath(Ini() + QStringLiteral(".d")));
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ReadMarkedBytes(Ini() + QStringLiteral(".d")));
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ReadMarkingSettings(Ini() + QStringLiteral(".d")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
