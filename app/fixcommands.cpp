@@ -79,6 +79,15 @@ QString TFixCommands::Name(const TMarkUnit &unit) const
     return QString::fromStdString(Mode().ValueName(unit.Value));
 }
 
+QString TFixCommands::WholeCharacterRefusal(const TMarkUnit &unit) const
+{
+    const std::string note = Mode().WholeCharacterNote(FEditor->DataSpans(), unit.Start);
+    if (note.empty())
+        return {};
+    const QString byte = QStringLiteral("%1").arg(unit.Value.Byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x%1 is %2; press Ctrl+U to fix characters").arg(byte, QString::fromStdString(note));
+}
+
 QString TFixCommands::CannotChange(const TMarkUnit &unit, std::size_t newLength) const
 {
     if (!unit.Marked)
@@ -109,6 +118,7 @@ TFixCommands::TSubstitutionTarget TFixCommands::SubstitutionAtCursor() const
     TSubstitutionTarget target{UnitAtCursor(), nullptr, {}};
     const TMarkUnit &unit = target.Unit;
     target.Replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
+    target.WholeCharacter = unit.Marked ? WholeCharacterRefusal(unit) : QString();
     if (unit.Marked && !target.Replacement)
         target.Refusal = QStringLiteral("No substitution for %1 in [Substitutions]").arg(Name(unit));
     else
@@ -121,6 +131,8 @@ QString TFixCommands::Fix()
     const TSubstitutionTarget target = SubstitutionAtCursor();
     if (!target.Refusal.isEmpty())
         return target.Refusal;
+    if (!target.WholeCharacter.isEmpty())
+        return target.WholeCharacter;
     const TMarkUnit &unit = target.Unit;
     const std::string &replacement = *target.Replacement;
     Replace(unit.Start, unit.Length, reinterpret_cast<const std::uint8_t *>(replacement.data()), replacement.size());
@@ -141,7 +153,12 @@ QString TFixCommands::FixAll()
     const TMarkUnit &unit = target.Unit;
     const std::string &replacement = *target.Replacement;
     const TDocumentSpans spans = FEditor->DataSpans();
+    const std::size_t present =
+        unit.Value.IsByte ? CountInByteClass(spans, 0, TotalSize(spans), TByteSet::Of(unit.Value.Byte)) : 0;
     const TFixAllResult result = Mode().FixAll(spans, unit.Value, replacement);
+    // Bytes of UTF-8 characters stay; say so when they are all there was.
+    if (result.Count == 0 && !target.WholeCharacter.isEmpty())
+        return target.WholeCharacter;
     const TDifference difference = DifferenceOf(spans, result.Bytes.Data(), result.Bytes.Size());
     const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
     const std::size_t newLength = result.Bytes.Size() - difference.Prefix - difference.Suffix;
@@ -149,7 +166,11 @@ QString TFixCommands::FixAll()
         Replace(difference.Prefix, oldLength, result.Bytes.Data() + difference.Prefix, newLength);
     FEditor->ResetSelection(true);
     FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);
-    return QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(replacement));
+    const QString done = QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(replacement));
+    if (unit.Value.IsByte && present > result.Count)
+        return done + QStringLiteral("; %1 left inside UTF-8 characters: press Ctrl+U to fix characters")
+                          .arg(present - result.Count);
+    return done;
 }
 
 QString TFixCommands::Remove()
@@ -161,6 +182,8 @@ QString TFixCommands::Remove()
         return QStringLiteral("The document is read-only");
     if (!FEditor->CanInsert())
         return QStringLiteral("The document's size may not change");
+    if (const QString whole = WholeCharacterRefusal(unit); !whole.isEmpty())
+        return whole;
     Replace(unit.Start, unit.Length, nullptr, 0);
     FEditor->ResetSelection(true);
     FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);

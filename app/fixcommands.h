@@ -35,12 +35,17 @@ private:
     // Why the unit cannot be changed ("" when it can): nothing marked there,
     // a read-only view, or a size change the control forbids.
     QString CannotChange(const TMarkUnit &unit, std::size_t newLength) const;
+    // Bytes mode: why a byte of a UTF-8 character is not changed ("" when it
+    // is no such byte).
+    QString WholeCharacterRefusal(const TMarkUnit &unit) const;
     // The unit at the cursor and its substitution, for "Fix" and "Fix all";
     // Refusal tells why neither can go on ("" when they can).
     struct TSubstitutionTarget {
         TMarkUnit Unit;
         const std::string *Replacement = nullptr;
         QString Refusal;
+        // Bytes mode: the unit is a byte of a UTF-8 character, left whole.
+        QString WholeCharacter;
     };
     TSubstitutionTarget SubstitutionAtCursor() const;
     // Bytes [start, start + length) become the text, as one undo step.

@@ -162,6 +162,8 @@ private:
     QString FConfigFile;
     std::unique_ptr<TFixCommands> FFixes;
     bool FLooksLikeUtf8 = false;
+    // The mode was chosen by Encoding=Auto for this document, not by Ctrl+U.
+    bool FEncodingDetected = false;
 
     // Keeps the title current as the document changes.
     void FollowDocumentInTitle();

@@ -85,6 +85,7 @@ void TForm1::ToggleEncoding()
 {
     TMarkingMode &mode = FStatistics->Marking();
     mode.SetEncoding(mode.Encoding() == TEncoding::Utf8 ? TEncoding::Bytes : TEncoding::Utf8);
+    FEncodingDetected = false;
     FStatistics->MarkingChanged();
     InventoryPanel1->ClearSelection();
     if (!FStatistics->InventoryReady() && !InventoryPanel1->isHidden())
@@ -96,6 +97,18 @@ void TForm1::ToggleEncoding()
 void TForm1::CheckEncodingHint()
 {
     FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
+    // Encoding=Auto: each document in the mode it looks like.
+    if (FMarkingSettings.Encoding == TEncoding::Auto) {
+        TMarkingMode &mode = FStatistics->Marking();
+        const TEncoding detected = FLooksLikeUtf8 ? TEncoding::Utf8 : TEncoding::Bytes;
+        FEncodingDetected = true;
+        if (mode.Encoding() != detected) {
+            mode.SetEncoding(detected);
+            FStatistics->MarkingChanged();
+            InventoryPanel1->ClearSelection();
+            HexEditor1->Invalidate();
+        }
+    }
 }
 
 std::string TForm1::EncodingHint() const

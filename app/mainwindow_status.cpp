@@ -132,6 +132,7 @@ void TForm1::UpdateStatusLine()
     facts.InsertMode = HexEditor1->InsertMode();
     facts.Modified = HexEditor1->Modified();
     facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
+    facts.EncodingDetected = FEncodingDetected;
     facts.EncodingHint = EncodingHint();
     if (pos != FMessagePos)
         StatusLine1->ClearMessage();

@@ -102,7 +102,8 @@ void TStatusLine::Show(const TStatusFacts &facts)
     FLineEnds->setText(LineEndText(facts));
     FMode->setText(facts.InsertMode ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
     FModified->setText(facts.Modified ? QStringLiteral("Modified") : QStringLiteral("Unmodified"));
-    FEncodingButton->setText(facts.Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Bytes"));
+    const QString mode = facts.Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Bytes");
+    FEncodingButton->setText(facts.EncodingDetected ? mode + QStringLiteral(" (detected)") : mode);
     FEncodingHint->setText(QString::fromStdString(facts.EncodingHint));
     FEncodingHint->setVisible(!facts.EncodingHint.empty());
 }

@@ -27,6 +27,7 @@ struct TStatusFacts {
     bool InsertMode = false;
     bool Modified = false;
     bool Utf8 = false;                     // the marking mode
+    bool EncodingDetected = false;         // chosen by Encoding=Auto
     std::string EncodingHint;              // e.g. that the file looks like UTF-8
 };
 

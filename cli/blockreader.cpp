@@ -38,6 +38,13 @@ bool TBlockReader::Open(const std::string &path)
     return true;
 }
 
+bool TBlockReader::First()
+{
+    while (Next(0) && !FAtEnd && FSize < FBuffer.size()) {
+    }
+    return FSize > 0 && FError.empty();
+}
+
 bool TBlockReader::Next(std::size_t keepFrom)
 {
     if (FAtEnd)

@@ -23,6 +23,9 @@ public:
     // Keeps the bytes from keepFrom on and reads more after them; false at
     // the end of the data or on an error (Error() then says why).
     bool Next(std::size_t keepFrom);
+    // Reads the first block whole (a pipe gives it in short reads), so that
+    // it can serve as a sample of the file; false as Next.
+    bool First();
 
     const std::uint8_t *Data() const { return FBuffer.data(); }
     std::size_t Size() const { return FSize; }

@@ -3,22 +3,19 @@
 #include "blockreader.h"
 #include "markscanner.h"
 
-TFileSummary CheckFile(const std::string &file, const TMarkScanner &scanner, TListing listing)
+TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TListing listing)
 {
     TBlockReader reader;
-    if (!reader.Open(file)) {
+    if (!reader.Open(file) || (!reader.First() && !reader.Error().empty())) {
         listing.Report.FileError(file, reader.Error());
         TFileSummary failed;
         failed.Error = reader.Error();
         return failed;
     }
-    listing.Report.BeginFile(file);
+    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, false);
-    std::size_t keep = 0;
-    while (reader.Next(keep)) {
-        keep = scanner.Cut(reader.Data(), reader.Size(), reader.AtEnd());
-        walk.Block(reader.Data(), reader.Size(), keep, reader.Offset());
-    }
+    scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;
     summary.Error = reader.Error();

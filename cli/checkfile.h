@@ -6,9 +6,11 @@
 
 #include <string>
 
-class TMarkScanner;
+struct TCheckRules;
+enum class TEncoding;
 
 // Reports the file from its first line to its summary, or the reason it
 // cannot be opened; returns its counts, with Error set when it could not be
-// read to the end.
-TFileSummary CheckFile(const std::string &file, const TMarkScanner &scanner, TListing listing);
+// read to the end. With Encoding Auto, the file's first block decides its
+// mode.
+TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TListing listing);

@@ -67,7 +67,8 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
     // would hide the mistake, so the command line stops.
     if (marked.IsOnlyZero())
         errors.push_back(DisplayFileName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
-    rules.Encoding = settings.Encoding;
+    // Without a setting, each file is read in the mode it looks like.
+    rules.Encoding = settings.EncodingGiven ? settings.Encoding : TEncoding::Auto;
     rules.MarkedBytes = marked;
     rules.Utf8.MarkedAscii = marked.AsciiPart();
     rules.Utf8.MarkAllNonAscii = settings.MarkAllNonAscii;

@@ -13,8 +13,9 @@
 struct TCliOptions;
 
 struct TCheckRules {
-    // The configured "Encoding" ([Sorvane]), for a run without --encoding.
-    TEncoding Encoding = TEncoding::Bytes;
+    // The configured "Encoding" ([Sorvane]), for a run without --encoding;
+    // Auto when the configuration does not say.
+    TEncoding Encoding = TEncoding::Auto;
     // The marked byte values of bytes mode.
     TByteSet MarkedBytes;
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.

@@ -3,7 +3,6 @@
 #include "checkfile.h"
 #include "checkrules.h"
 #include "fixfile.h"
-#include "markscanner.h"
 #include "report.h"
 
 #include <QCoreApplication>
@@ -40,16 +39,15 @@ TRunKind RunKindOf(const TCliOptions &options)
 int RunFiles(const TCliOptions &options, const TCheckRules &rules)
 {
     const TEncoding encoding = options.Encoding.value_or(rules.Encoding);
-    const TMarkScanner scanner(encoding, rules);
     const TRunKind kind = RunKindOf(options);
-    const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, encoding, kind);
+    const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, kind);
     const TListing listing{*report, options.MaxPerFile};
     TFileSummary all;
     std::uint64_t filesMarked = 0;
     std::uint64_t filesFailed = 0;
     for (const std::string &file : options.Files) {
-        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, scanner, listing)
-                                                             : FixFile(file, scanner, kind, listing);
+        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, encoding, rules, listing)
+                                                             : FixFile(file, encoding, rules, kind, listing);
         if (!summary.Error.empty()) {
             PrintError(std::string(DisplayName(file)) + ": " + summary.Error);
             ++filesFailed;

@@ -7,27 +7,30 @@ TFindingWalk::TFindingWalk(const std::string &file, const TMarkScanner &scanner,
 {
 }
 
-std::uint64_t TFindingWalk::Block(const std::uint8_t *data, std::size_t size, std::size_t cut,
-                                  std::uint64_t offset)
+std::uint64_t TFindingWalk::Block(const TBlock &block)
 {
     std::uint64_t substitutable = 0;
-    std::size_t from = 0;
+    std::size_t from = block.Begin;
     while (FWithSubstitutions || Listing()) {
-        const TMarkUnit unit = FScanner.NextMarked(data, size, from, cut, offset == 0);
+        const TMarkUnit unit = FScanner.NextMarked(block, from);
         if (unit.Length == 0)
             break;
         ++FSummary.Marked;
         const std::string *replacement = FWithSubstitutions ? FScanner.Substitution(unit) : nullptr;
+        std::string left = replacement ? FScanner.LeftReason(block, unit) : std::string();
+        if (!left.empty())
+            replacement = nullptr;
         substitutable += replacement ? 1 : 0;
         if (Listing())
-            List(data, size, offset, unit, replacement);
+            List(block, unit, replacement, std::move(left));
         from = unit.Start + unit.Length;
     }
     // Past the listed ones, the units are only counted, in one pass.
     if (!FWithSubstitutions && !Listing())
-        FSummary.Marked += FScanner.CountMarked(data, from, cut, offset == 0);
+        FSummary.Marked += FScanner.CountMarked(block, from);
     if (Listing())
-        FPosition.AdvanceTo(data, offset, offset + cut, cut < size ? data[cut] : -1);
+        FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + block.Cut,
+                            block.Cut < block.Size ? block.Data[block.Cut] : -1);
     return substitutable;
 }
 
@@ -36,9 +39,12 @@ bool TFindingWalk::Listing() const
     return FListing.Report.ListsFindings() && (!FListing.MaxPerFile || FSummary.Listed < *FListing.MaxPerFile);
 }
 
-void TFindingWalk::List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkUnit &unit,
-                        const std::string *replacement)
+void TFindingWalk::List(const TBlock &block, const TMarkUnit &unit, const std::string *replacement,
+                        std::string left)
 {
+    const std::uint8_t *data = block.Data;
+    const std::size_t size = block.Size;
+    const std::uint64_t offset = block.Offset;
     const std::size_t end = unit.Start + unit.Length;
     FPosition.AdvanceTo(data, offset, offset + unit.Start, data[unit.Start]);
     TFinding finding;
@@ -48,6 +54,7 @@ void TFindingWalk::List(const std::uint8_t *data, std::size_t size, std::uint64_
     finding.Name = FScanner.Name(unit);
     finding.Bytes = {reinterpret_cast<const char *>(data + unit.Start), unit.Length};
     finding.Replacement = replacement;
+    finding.Left = std::move(left);
     FListing.Report.Finding(FFile, finding);
     ++FSummary.Listed;
     FPosition.StepOver(data + unit.Start, unit.Length, end < size ? data[end] : -1);

@@ -21,17 +21,15 @@ public:
     // withSubstitutions: each finding names its replacement (--fix).
     TFindingWalk(const std::string &file, const TMarkScanner &scanner, TListing listing, bool withSubstitutions);
 
-    // Takes in the units of data[0, cut), a cut of the block data[0, size)
-    // that starts at offset in the file; returns how many of its marked
-    // units have a substitution (0 unless withSubstitutions).
-    std::uint64_t Block(const std::uint8_t *data, std::size_t size, std::size_t cut, std::uint64_t offset);
+    // Takes in the block's units; returns how many of its marked units a
+    // fix replaces (0 unless withSubstitutions).
+    std::uint64_t Block(const TBlock &block);
 
     TFileSummary &Summary() { return FSummary; }
 
 private:
     bool Listing() const;
-    void List(const std::uint8_t *data, std::size_t size, std::uint64_t offset, const TMarkUnit &unit,
-              const std::string *replacement);
+    void List(const TBlock &block, const TMarkUnit &unit, const std::string *replacement, std::string left);
 
     const std::string &FFile;
     const TMarkScanner &FScanner;

@@ -20,23 +20,24 @@ public:
     {
     }
 
-    void Block(const std::uint8_t *data, std::size_t size, std::size_t cut, std::uint64_t offset)
+    void Block(const TBlock &block)
     {
         TFileSummary &summary = FWalk.Summary();
         const std::uint64_t marked = summary.Marked;
-        if (FWalk.Block(data, size, cut, offset) == 0) {
+        const std::size_t own = block.Cut - block.Begin;
+        if (FWalk.Block(block) == 0) {
             summary.Left += summary.Marked - marked;
             if (!FDryRun)
-                FOutput.Keep(data, cut);
-            FProduced += cut;
+                FOutput.Keep(block.Data + block.Begin, own);
+            FProduced += own;
             return;
         }
-        TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0, std::move(FFixed));
+        TFixAllResult fixed = FScanner.FixAll(block, std::move(FFixed));
         FFixed = std::move(fixed.Bytes);
         summary.Replaced += fixed.Count;
-        summary.Left += FScanner.CountMarked(FFixed.Data(), 0, FFixed.Size(), FProduced == 0);
+        summary.Left += FScanner.CountMarkedIn(FFixed.Data(), FFixed.Size(), FProduced == 0);
         if (!FDryRun)
-            FOutput.Replace(offset, FFixed.Data(), FFixed.Size());
+            FOutput.Replace(block.Offset + block.Begin, FFixed.Data(), FFixed.Size());
         FProduced += FFixed.Size();
     }
 
@@ -62,19 +63,17 @@ TFileSummary Failed(TReport &report, const std::string &file, const std::string 
 
 } // namespace
 
-TFileSummary FixFile(const std::string &file, const TMarkScanner &scanner, TRunKind kind, TListing listing)
+TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TRunKind kind,
+                     TListing listing)
 {
     TBlockReader reader;
-    if (!reader.Open(file))
+    if (!reader.Open(file) || (!reader.First() && !reader.Error().empty()))
         return Failed(listing.Report, file, reader.Error());
-    listing.Report.BeginFile(file);
+    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    listing.Report.BeginFile(file, scanner.Encoding());
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
     try {
-        std::size_t keep = 0;
-        while (reader.Next(keep)) {
-            keep = scanner.Cut(reader.Data(), reader.Size(), reader.AtEnd());
-            run.Block(reader.Data(), reader.Size(), keep, reader.Offset());
-        }
+        scanner.ForEachBlock(reader, [&](const TBlock &block) { run.Block(block); });
         run.Summary().Error = reader.Error();
         // A file read only in part is left as it was.
         if (run.Summary().Error.empty())

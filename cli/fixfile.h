@@ -8,9 +8,11 @@
 
 #include <string>
 
-class TMarkScanner;
+struct TCheckRules;
+enum class TEncoding;
 
 // Reports the file from its first line to its summary, or the reason it
 // cannot be opened or written; with TRunKind::DryRun nothing is written.
 // Left counts the marked units of the result.
-TFileSummary FixFile(const std::string &file, const TMarkScanner &scanner, TRunKind kind, TListing listing);
+TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TRunKind kind,
+                     TListing listing);

@@ -46,14 +46,10 @@ std::string JsonString(std::string_view bytes)
     return text + '"';
 }
 
-TJsonReport::TJsonReport(TEncoding encoding, TRunKind kind)
-    : FEncoding(encoding == TEncoding::Utf8 ? "utf-8" : "bytes"), FKind(kind)
+void TJsonReport::BeginFile(const std::string &file, TEncoding encoding)
 {
-}
-
-void TJsonReport::BeginFile(const std::string &file)
-{
-    Print("{\"file\":" + JsonString(DisplayName(file)) + ",\"encoding\":\"" + FEncoding + "\",\"findings\":[");
+    const char *name = encoding == TEncoding::Utf8 ? "utf-8" : "bytes";
+    Print("{\"file\":" + JsonString(DisplayName(file)) + ",\"encoding\":\"" + name + "\",\"findings\":[");
     FFirstFinding = true;
 }
 
@@ -66,6 +62,8 @@ void TJsonReport::Finding(const std::string &, const TFinding &finding)
         + HexBytes(finding.Bytes) + '"';
     if (finding.Replacement)
         object += ",\"replacement\":" + JsonString(*finding.Replacement);
+    if (!finding.Left.empty())
+        object += ",\"left\":" + JsonString(finding.Left);
     Print(object + '}');
 }
 

@@ -13,10 +13,10 @@
 
 class TJsonReport : public TReport {
 public:
-    TJsonReport(TEncoding encoding, TRunKind kind);
+    explicit TJsonReport(TRunKind kind) : FKind(kind) {}
 
     bool ListsFindings() const override { return true; }
-    void BeginFile(const std::string &file) override;
+    void BeginFile(const std::string &file, TEncoding encoding) override;
     void Finding(const std::string &file, const TFinding &finding) override;
     void EndFile(const std::string &file, const TFileSummary &summary) override;
     void FileError(const std::string &file, const std::string &reason) override;
@@ -24,7 +24,6 @@ public:
     void Total(const TFileSummary &, std::uint64_t, std::uint64_t, std::uint64_t) override {}
 
 private:
-    const char *FEncoding;
     TRunKind FKind;
     bool FFirstFinding = true;
 };

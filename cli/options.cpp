@@ -43,6 +43,8 @@ bool ParseEncoding(const std::string &text, std::optional<TEncoding> &encoding)
         encoding = TEncoding::Bytes;
     else if (text == "utf-8" || text == "utf8")
         encoding = TEncoding::Utf8;
+    else if (text == "auto")
+        encoding = TEncoding::Auto;
     else
         return false;
     return true;
@@ -82,7 +84,7 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
         break;
     case loEncoding:
         if (!ParseEncoding(text, options.Encoding))
-            return "--encoding must be bytes or utf-8, not '" + text + "'";
+            return "--encoding must be bytes, utf-8 or auto, not '" + text + "'";
         break;
     case loFormat:
         if (!ParseFormat(text, options.Format))
@@ -180,8 +182,12 @@ std::string CliHelpText()
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
            "  --dry-run               with --fix: list what would change, change nothing\n"
-           "  --encoding=bytes|utf-8  judge single bytes or UTF-8 characters (by default\n"
-           "                          as the \"Encoding\" of sorvane.ini says)\n"
+           "  --encoding=bytes|utf-8|auto\n"
+           "                          judge single bytes or UTF-8 characters, or each\n"
+           "                          file as it looks (UTF-8 when it starts with a BOM\n"
+           "                          or its first 256 KiB are valid UTF-8 holding a\n"
+           "                          multi-byte character); by default as \"Encoding\"\n"
+           "                          of sorvane.ini says, else auto\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"
@@ -193,7 +199,8 @@ std::string CliHelpText()
            "Each finding is printed as\n"
            "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)\n"
            "LINE and COLUMN count from 1; lines end at LF, CRLF or CR; COLUMN counts\n"
-           "bytes with --encoding=bytes and characters with --encoding=utf-8.\n"
+           "bytes in Bytes mode and characters in UTF-8 mode. With --fix in Bytes mode,\n"
+           "the bytes of a UTF-8 character are left whole, and listed as left.\n"
            "\n"
            "Exit status: 0 nothing marked (after --fix: nothing left), 1 marked bytes\n"
            "found or left, 2 a usage error or a file that could not be read or written.\n";

@@ -10,7 +10,7 @@ namespace {
 class TQuietReport : public TReport {
 public:
     bool ListsFindings() const override { return false; }
-    void BeginFile(const std::string &) override {}
+    void BeginFile(const std::string &, TEncoding) override {}
     void Finding(const std::string &, const TFinding &) override {}
     void EndFile(const std::string &, const TFileSummary &) override {}
     void FileError(const std::string &, const std::string &) override {}
@@ -19,13 +19,13 @@ public:
 
 } // namespace
 
-std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind)
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TRunKind kind)
 {
     if (quiet)
         return std::make_unique<TQuietReport>();
     if (format == TCliFormat::Json)
-        return std::make_unique<TJsonReport>(encoding, kind);
-    return std::make_unique<TTextReport>(encoding, kind);
+        return std::make_unique<TJsonReport>(kind);
+    return std::make_unique<TTextReport>(kind);
 }
 
 void AppendHexBytes(std::string &text, std::string_view bytes)

@@ -23,6 +23,8 @@ struct TFinding {
     // With --fix: the bytes put in the unit's place, when it has a
     // substitution.
     const std::string *Replacement = nullptr;
+    // With --fix: why the unit is left although it has a substitution.
+    std::string Left;
 };
 
 struct TFileSummary {
@@ -42,7 +44,9 @@ public:
     // Whether findings are printed at all (their lines and names then need
     // not be worked out).
     virtual bool ListsFindings() const = 0;
-    virtual void BeginFile(const std::string &file) = 0;
+    // A file begins, read in the encoding (Bytes or UTF-8; with Auto, the
+    // one its content chose).
+    virtual void BeginFile(const std::string &file, TEncoding encoding) = 0;
     virtual void Finding(const std::string &file, const TFinding &finding) = 0;
     virtual void EndFile(const std::string &file, const TFileSummary &summary) = 0;
     // A file that could not be opened; nothing else is printed for it.
@@ -53,7 +57,7 @@ public:
 
 // The report on standard output for the chosen format; -q gives one that
 // prints nothing.
-std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TEncoding encoding, TRunKind kind);
+std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TRunKind kind);
 
 // "C2 A0": the bytes in upper-case hexadecimal pairs, added to text.
 void AppendHexBytes(std::string &text, std::string_view bytes);

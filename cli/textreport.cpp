@@ -28,9 +28,10 @@ void AppendNumber(std::string &text, std::uint64_t value, int base = 10)
 
 } // namespace
 
-TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
-    : FUnit(encoding == TEncoding::Utf8 ? "character" : "byte"), FKind(kind)
+void TTextReport::BeginFile(const std::string &, TEncoding encoding)
 {
+    FUnit = encoding == TEncoding::Utf8 ? "character" : "byte";
+    FTotalUnit = !FTotalUnit || FTotalUnit == FUnit ? FUnit : "unit";
 }
 
 void TTextReport::Finding(const std::string &file, const TFinding &finding)
@@ -53,24 +54,26 @@ void TTextReport::Finding(const std::string &file, const TFinding &finding)
         line += FKind == TRunKind::DryRun ? ": would be " : ": ";
         line += to.empty() ? "removed" : "replaced by \"" + to + "\" (" + HexBytes(to) + ')';
     }
+    if (!finding.Left.empty())
+        line += ": left, " + finding.Left + "; --encoding=utf-8 fixes characters";
     PrintLine(line);
 }
 
-std::string TTextReport::Marked(std::uint64_t count) const
+std::string TTextReport::Marked(std::uint64_t count, const char *noun) const
 {
-    const std::string unit = std::string("marked ") + FUnit;
+    const std::string unit = std::string("marked ") + noun;
     return count == 0 ? "no " + unit + 's' : std::to_string(count) + ' ' + unit + (count == 1 ? "" : "s");
 }
 
-std::string TTextReport::Counts(const TFileSummary &summary) const
+std::string TTextReport::Counts(const TFileSummary &summary, const char *unit) const
 {
     switch (FKind) {
     case TRunKind::Check:
-        return Marked(summary.Marked);
+        return Marked(summary.Marked, unit);
     case TRunKind::Fix:
-        return std::to_string(summary.Replaced) + " replaced, " + Marked(summary.Left) + " left";
+        return std::to_string(summary.Replaced) + " replaced, " + Marked(summary.Left, unit) + " left";
     case TRunKind::DryRun:
-        return std::to_string(summary.Replaced) + " to replace, " + Marked(summary.Left) + " would be left";
+        return std::to_string(summary.Replaced) + " to replace, " + Marked(summary.Left, unit) + " would be left";
     }
     return {};
 }
@@ -79,7 +82,7 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
 {
     if (!summary.Error.empty())
         return;
-    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary);
+    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary, FUnit);
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);
@@ -88,7 +91,7 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
 void TTextReport::Total(const TFileSummary &all, std::uint64_t files, std::uint64_t filesMarked,
                         std::uint64_t filesFailed)
 {
-    std::string line = "total: " + Counts(all) + " in ";
+    std::string line = "total: " + Counts(all, FTotalUnit ? FTotalUnit : FUnit) + " in ";
     line += std::to_string(filesMarked) + " of " + Plural(files, "file");
     if (filesFailed > 0)
         line += "; " + std::to_string(filesFailed) + " could not be " + (FKind == TRunKind::Fix ? "fixed" : "read");

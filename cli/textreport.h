@@ -7,10 +7,10 @@
 
 class TTextReport : public TReport {
 public:
-    TTextReport(TEncoding encoding, TRunKind kind);
+    explicit TTextReport(TRunKind kind) : FKind(kind) {}
 
     bool ListsFindings() const override { return true; }
-    void BeginFile(const std::string &) override {}
+    void BeginFile(const std::string &, TEncoding encoding) override;
     void Finding(const std::string &file, const TFinding &finding) override;
     void EndFile(const std::string &file, const TFileSummary &summary) override;
     // The message on standard error says it all.
@@ -19,11 +19,13 @@ public:
                std::uint64_t filesFailed) override;
 
 private:
-    // "3 marked bytes", "1 marked character", "no marked bytes".
-    std::string Marked(std::uint64_t count) const;
-    std::string Counts(const TFileSummary &summary) const;
+    // "3 marked bytes", "1 marked character", "no marked bytes"; the total
+    // of files read in both modes counts "units".
+    std::string Marked(std::uint64_t count, const char *unit) const;
+    std::string Counts(const TFileSummary &summary, const char *unit) const;
 
-    const char *FUnit;
+    const char *FUnit = "byte";     // of the current file
+    const char *FTotalUnit = nullptr; // of all files so far
     TRunKind FKind;
     std::string FLine; // reused for every finding
 };

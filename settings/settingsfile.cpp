@@ -83,7 +83,10 @@ TMarkingSettings ReadMarkingSettings(const QString &fileName)
     const TIniFile ini(fileName);
     const std::string file = MessageName(fileName);
     const auto read = [&](const QString &key) { return Text(ini.ReadString(SettingsKeys::Section, key, QString())); };
-    settings.Encoding = Take(ParseEncodingSetting(read(SettingsKeys::Encoding), file), settings.Errors);
+    const std::string encoding = read(SettingsKeys::Encoding);
+    const TSettingValue<TEncoding> parsed = ParseEncodingSetting(encoding, file);
+    settings.EncodingGiven = !encoding.empty() && parsed.Ok();
+    settings.Encoding = Take(parsed, settings.Errors);
     settings.MarkAllNonAscii =
         Take(ParseMarkAllNonAsciiSetting(read(SettingsKeys::MarkAllNonAscii), file), settings.Errors);
     settings.Allow = Take(ParseAllowSetting(read(SettingsKeys::Allow), file), settings.Errors);

@@ -22,6 +22,8 @@ TByteSet DefaultMarkedBytes();
 
 struct TMarkingSettings {
     TEncoding Encoding = TEncoding::Bytes;
+    // Whether "Encoding" has a valid value in the file (else Bytes applies).
+    bool EncodingGiven = false;
     bool MarkAllNonAscii = false;
     std::vector<char32_t> Allow;
     // [Substitutions]: every section of that name, in file order; the

@@ -1,5 +1,7 @@
 #include "fixall.h"
 
+#include "lookalikes.h"
+#include "utf8decoder.h"
 #include "utf8scan.h"
 
 #include <algorithm>
@@ -86,11 +88,12 @@ namespace {
 // replacement copies the unchanged bytes since the last one, then its text.
 class TFixWriter {
 public:
-    TFixWriter(const TDocumentSpans &spans, TByteBuffer output) : FSpans(spans)
+    TFixWriter(const TDocumentSpans &spans, TByteBuffer output, TFixRange range = {})
+        : FSpans(spans), FCopied(std::min(range.From, TotalSize(spans))), FTo(std::min(range.To, TotalSize(spans)))
     {
         FResult.Bytes = std::move(output);
         FResult.Bytes.Clear();
-        FResult.Bytes.Reserve(std::max<std::size_t>(TotalSize(spans), 1));
+        FResult.Bytes.Reserve(std::max<std::size_t>(FTo - std::min(FCopied, FTo), 1));
     }
 
     void Replace(std::size_t start, std::size_t length, std::string_view text)
@@ -103,7 +106,7 @@ public:
 
     TFixAllResult Finish()
     {
-        CopyUpTo(TotalSize(FSpans));
+        CopyUpTo(FTo);
         return std::move(FResult);
     }
 
@@ -125,29 +128,36 @@ private:
     const TDocumentSpans &FSpans;
     TFixAllResult FResult;
     std::size_t FCopied = 0;
+    std::size_t FTo = 0;
 };
 
-// Replaces every byte of the set by its text from replacementOf(byte).
+// Replaces every byte of the set in the range by its text from
+// replacementOf(byte), but the bytes of valid multi-byte characters.
 template <class Replacement>
 TFixAllResult FixBytesInSet(const TDocumentSpans &spans, const TByteSet &set, TByteBuffer output,
-                            Replacement &&replacementOf)
+                            Replacement &&replacementOf, TFixRange range = {})
 {
-    TFixWriter writer(spans, std::move(output));
-    const std::size_t size = TotalSize(spans);
-    for (std::ptrdiff_t found = FindFirstInByteClass(spans, 0, size, set); found >= 0;
-         found = FindFirstInByteClass(spans, std::size_t(found) + 1, size, set))
-        writer.Replace(std::size_t(found), 1, replacementOf(ByteAt(spans, std::size_t(found))));
+    TFixWriter writer(spans, std::move(output), range);
+    const std::size_t to = std::min(range.To, TotalSize(spans));
+    for (std::ptrdiff_t found = FindFirstInByteClass(spans, range.From, to, set); found >= 0;) {
+        const std::size_t at = std::size_t(found);
+        const TUtf8Unit character = Utf8CharacterHolding(spans, at);
+        if (character.Length == 0)
+            writer.Replace(at, 1, replacementOf(ByteAt(spans, at)));
+        const std::size_t next = character.Length == 0 ? at + 1 : character.Start + character.Length;
+        found = FindFirstInByteClass(spans, next, to, set);
+    }
     return writer.Finish();
 }
 
 // Replaces every marked unit for which replacementOf(unit) gives a text.
 template <class Replacement>
 TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Context context,
-                             TByteBuffer output, Replacement &&replacementOf)
+                             TByteBuffer output, Replacement &&replacementOf, TFixRange range = {})
 {
-    TFixWriter writer(spans, std::move(output));
+    TFixWriter writer(spans, std::move(output), range);
     ForEachMarkedUtf8(
-        spans, 0, TotalSize(spans), marker,
+        spans, range.From, std::min(range.To, TotalSize(spans)), marker,
         [&](const TUtf8Unit &unit) {
             if (const std::string_view *text = replacementOf(unit))
                 writer.Replace(unit.Start, unit.Length, *text);
@@ -162,9 +172,7 @@ TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &mar
 TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
                               TByteBuffer output)
 {
-    TByteSet set{};
-    set.Add(std::uint8_t(value));
-    return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t) { return replacement; });
+    return FixBytesInSet(spans, TByteSet::Of(value), std::move(output), [&](std::uint8_t) { return replacement; });
 }
 
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
@@ -176,24 +184,38 @@ TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &ma
 }
 
 TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteSet &marked,
-                                   const TSubstitutions &table, TByteBuffer output)
+                                   const TSubstitutions &table, TByteBuffer output, TFixRange range)
 {
     TByteSet set{};
     for (const auto &[value, text] : table.Bytes)
         if (marked.Contains(value))
             set.Add(std::uint8_t(value));
-    return FixBytesInSet(spans, set, std::move(output), [&](std::uint8_t value) { return std::string_view(*table.ForByte(value)); });
+    return FixBytesInSet(
+        spans, set, std::move(output), [&](std::uint8_t value) { return std::string_view(*table.ForByte(value)); },
+        range);
 }
 
 TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker &marker,
-                                  const TSubstitutions &table, TUtf8Context context, TByteBuffer output)
+                                  const TSubstitutions &table, TUtf8Context context, TByteBuffer output,
+                                  TFixRange range)
 {
     std::string_view text;
-    return FixMarkedUnits(spans, marker, context, std::move(output), [&](const TUtf8Unit &unit) -> const std::string_view * {
-        const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
-        if (!replacement)
+    char letter = 0;
+    return FixMarkedUnits(
+        spans, marker, context, std::move(output),
+        [&](const TUtf8Unit &unit) -> const std::string_view * {
+            const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
+            if (replacement) {
+                text = *replacement;
+                return &text;
+            }
+            // A look-alike becomes the letter it imitates.
+            if (unit.Mark == TUtf8MarkReason::LookAlike) {
+                letter = char(LookAlikeTarget(unit.CodePoint));
+                text = std::string_view(&letter, 1);
+                return &text;
+            }
             return nullptr;
-        text = *replacement;
-        return &text;
-    });
+        },
+        range);
 }

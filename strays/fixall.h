@@ -51,6 +51,17 @@ struct TFixAllResult {
     TByteBuffer Bytes;      // the whole new content
 };
 
+// The part of the document a fix writes: [From, To), the whole document by
+// default. Units that start in it are fixed, and the bytes around it are
+// read as context only.
+struct TFixRange {
+    std::size_t From = 0;
+    std::size_t To = SIZE_MAX;
+};
+
+// Bytes mode never changes a byte that belongs to a valid UTF-8 character of
+// two or more bytes: replacing one byte would break the character.
+
 // Bytes mode: every byte of the value replaced by the text.
 TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
                               TByteBuffer output = {});
@@ -61,9 +72,9 @@ TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &ma
 
 // Bytes mode: every byte of the marked set that has a substitution.
 TFixAllResult FixAllBytesWithTable(const TDocumentSpans &spans, const TByteSet &marked,
-                                   const TSubstitutions &table, TByteBuffer output = {});
+                                   const TSubstitutions &table, TByteBuffer output = {}, TFixRange range = {});
 // UTF-8 mode: every marked character that has a substitution (invalid
 // units have none and stay).
 TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker &marker,
                                   const TSubstitutions &table, TUtf8Context context = {},
-                                  TByteBuffer output = {});
+                                  TByteBuffer output = {}, TFixRange range = {});

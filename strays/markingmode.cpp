@@ -1,11 +1,13 @@
 #include "markingmode.h"
 
 #include "charnames.h"
+#include "lookalikes.h"
 #include "utf8columns.h"
 #include "utf8names.h"
 #include "utf8scan.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -15,14 +17,28 @@ constexpr std::size_t kBackwardWindow = 1u << 20;
 
 // The value as a unit of the name functions (which read only its kind and
 // code point).
-TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_t length = 0)
+TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_t length = 0,
+                      TUtf8MarkReason reason = TUtf8MarkReason::None)
 {
     TUtf8Unit unit;
     unit.Start = start;
     unit.Length = std::uint8_t(length);
     unit.Invalid = value.Invalid;
     unit.CodePoint = value.CodePoint;
+    unit.Mark = reason;
     return unit;
+}
+
+// The one-letter texts that replace look-alikes, by ASCII letter.
+const std::string *LetterText(char32_t letter)
+{
+    static const std::array<std::string, 128> texts = [] {
+        std::array<std::string, 128> all;
+        for (std::size_t c = 0; c < all.size(); ++c)
+            all[c] = std::string(1, char(c));
+        return all;
+    }();
+    return letter > 0 && letter < 0x80 ? &texts[letter] : nullptr;
 }
 
 } // namespace
@@ -52,7 +68,8 @@ TMarkingMode::~TMarkingMode() = default;
 
 void TMarkingMode::SetEncoding(TEncoding encoding)
 {
-    FEncoding = encoding;
+    // Auto is resolved per document by the caller (ResolveEncoding).
+    FEncoding = encoding == TEncoding::Utf8 ? TEncoding::Utf8 : TEncoding::Bytes;
 }
 
 void TMarkingMode::SetMarkedBytes(const TByteSet &set)
@@ -256,11 +273,22 @@ std::size_t TMarkingMode::CountMarked(const TDocumentSpans &spans, std::size_t f
 }
 
 TFixAllResult TMarkingMode::FixAllWithTable(const TDocumentSpans &spans, TUtf8Context context,
-                                            TByteBuffer output) const
+                                            TByteBuffer output, TFixRange range) const
 {
     if (FEncoding == TEncoding::Utf8)
-        return FixAllUtf8WithTable(spans, *FMarker, FSubstitutions, context, std::move(output));
-    return FixAllBytesWithTable(spans, FBytes, FSubstitutions, std::move(output));
+        return FixAllUtf8WithTable(spans, *FMarker, FSubstitutions, context, std::move(output), range);
+    return FixAllBytesWithTable(spans, FBytes, FSubstitutions, std::move(output), range);
+}
+
+TUtf8Unit TMarkingMode::WholeCharacterAt(const TDocumentSpans &spans, std::size_t pos) const
+{
+    return FEncoding == TEncoding::Bytes ? Utf8CharacterHolding(spans, pos) : TUtf8Unit{};
+}
+
+std::string TMarkingMode::WholeCharacterNote(const TDocumentSpans &spans, std::size_t pos) const
+{
+    const TUtf8Unit character = WholeCharacterAt(spans, pos);
+    return character.Length == 0 ? std::string() : "part of " + Utf8UnitDescription(spans, character);
 }
 
 // ---- texts --------------------------------------------------------------------------------
@@ -269,12 +297,18 @@ std::string TMarkingMode::Describe(const TDocumentSpans &spans, const TMarkUnit 
 {
     if (unit.Value.IsByte)
         return ByteDescription(unit.Value.Byte);
-    return Utf8UnitDescription(spans, UnitOfValue(unit.Value.Char, unit.Start, unit.Length));
+    return Utf8UnitDescription(spans, UnitOfValue(unit.Value.Char, unit.Start, unit.Length, unit.Reason));
 }
 
 std::string TMarkingMode::ValueName(const TMarkValue &value) const
 {
-    return value.IsByte ? ByteDescription(value.Byte) : Utf8UnitName(UnitOfValue(value.Char));
+    if (value.IsByte)
+        return ByteDescription(value.Byte);
+    // A marked letter with a Latin look-alike is marked as one, unless every
+    // non-ASCII character is.
+    const bool lookAlike = !FMarkAllNonAscii && value.Char.Invalid == TInvalidUtf8::None
+                           && LookAlikeTarget(value.Char.CodePoint) != 0;
+    return Utf8UnitName(UnitOfValue(value.Char, 0, 0, lookAlike ? TUtf8MarkReason::LookAlike : TUtf8MarkReason::None));
 }
 
 std::string TMarkingMode::ReasonText(const TMarkUnit &unit) const
@@ -296,7 +330,10 @@ const std::string *TMarkingMode::Substitution(const TMarkValue &value) const
         return FSubstitutions.ForByte(value.Byte);
     if (value.Char.Invalid != TInvalidUtf8::None)
         return nullptr;
-    return FSubstitutions.ForCodePoint(value.Char.CodePoint);
+    if (const std::string *text = FSubstitutions.ForCodePoint(value.Char.CodePoint))
+        return text;
+    // A look-alike becomes the letter it imitates.
+    return FMarkAllNonAscii ? nullptr : LetterText(LookAlikeTarget(value.Char.CodePoint));
 }
 
 TFixAllResult TMarkingMode::FixAll(const TDocumentSpans &spans, const TMarkValue &value,

@@ -102,6 +102,13 @@ public:
     // Why the unit is marked, for tool tips; "" when it is not.
     std::string ReasonText(const TMarkUnit &unit) const;
 
+    // Bytes mode: the valid UTF-8 character of two or more bytes that holds
+    // the byte at pos, which fixes leave whole; Length 0 when there is none
+    // and in UTF-8 mode.
+    TUtf8Unit WholeCharacterAt(const TDocumentSpans &spans, std::size_t pos) const;
+    // "part of U+00A0 NO-BREAK SPACE (C2 A0)" for such a byte; "" otherwise.
+    std::string WholeCharacterNote(const TDocumentSpans &spans, std::size_t pos) const;
+
     // The replacement text of the value, if [Substitutions] has one.
     const std::string *Substitution(const TMarkValue &value) const;
     // The document with every marked unit of the value replaced, in one pass.
@@ -124,9 +131,11 @@ public:
     // unit start.
     std::size_t CountMarked(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                             TUtf8Context context) const;
-    // The spans with every marked unit that has a substitution replaced,
-    // written into output (an earlier result's memory is reused).
-    TFixAllResult FixAllWithTable(const TDocumentSpans &spans, TUtf8Context context, TByteBuffer output) const;
+    // The range of the spans with every marked unit that has a substitution
+    // replaced, written into output (an earlier result's memory is reused);
+    // the bytes around the range are context.
+    TFixAllResult FixAllWithTable(const TDocumentSpans &spans, TUtf8Context context, TByteBuffer output,
+                                  TFixRange range = {}) const;
 
     // The UTF-8 marker of the current rules (also while in Bytes mode).
     const TUtf8Marker &Marker() const { return *FMarker; }

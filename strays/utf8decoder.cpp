@@ -1,5 +1,7 @@
 #include "utf8decoder.h"
 
+#include "lookalikes.h"
+#include "utf8context.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -30,6 +32,8 @@ public:
                 uset_addAll(set, members);
         uset_addRange(set, 0x80, 0x9F);
         uset_add(set, 0xFEFF);
+        uset_add(set, 0x2800);
+        uset_add(set, 0xFFFC);
         uset_removeRange(set, 0, 0x7F);
         for (std::int32_t i = 0, count = uset_getItemCount(set); i < count && U_SUCCESS(status); ++i) {
             UChar32 first = 0, last = 0;
@@ -106,6 +110,11 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules) : FRules(rules), FAllowSorted(
     }
 }
 
+bool TUtf8Marker::IsAllowed(char32_t codePoint) const
+{
+    return Allowed(codePoint);
+}
+
 bool TUtf8Marker::Allowed(char32_t codePoint) const
 {
     return std::binary_search(FAllowSorted.begin(), FAllowSorted.end(), codePoint);
@@ -140,6 +149,16 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
     unit.CodePoint = sequence.CodePoint;
     unit.Mark = unit.Valid() ? marker.ReasonFor(unit.CodePoint, context.SpansStartDocument && start == 0)
                              : TUtf8MarkReason::Invalid;
+    // Joiners, spaces and the like that the writing around them needs.
+    if (unit.Mark != TUtf8MarkReason::None && unit.Mark != TUtf8MarkReason::Invalid && !marker.Rules().MarkAllNonAscii
+        && IsContextualCodePoint(unit.CodePoint) && LegitimateInContext(spans, unit))
+        unit.Mark = TUtf8MarkReason::None;
+    // A letter of another script that imitates a Latin one inside a Latin
+    // word.
+    if (unit.Mark == TUtf8MarkReason::None && unit.Valid() && unit.CodePoint >= 0x370
+        && LookAlikeTarget(unit.CodePoint) != 0 && !marker.IsAllowed(unit.CodePoint)
+        && IsLookAlikeInWord(spans, start, unit.Length, unit.CodePoint))
+        unit.Mark = TUtf8MarkReason::LookAlike;
     return unit;
 }
 
@@ -158,6 +177,22 @@ std::size_t Utf8UnitStart(const TDocumentSpans &spans, std::size_t pos)
         return DecodeUtf8Sequence(window.Bytes, window.Available).Length > back ? lead : pos;
     }
     return pos;
+}
+
+TUtf8Unit Utf8CharacterHolding(const TDocumentSpans &spans, std::size_t pos)
+{
+    TUtf8Unit unit;
+    if (pos >= TotalSize(spans) || ByteAt(spans, pos) < 0x80)
+        return unit;
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    const TByteWindow window = ReadWindow(spans, start);
+    const TUtf8Sequence sequence = DecodeUtf8Sequence(window.Bytes, window.Available);
+    if (sequence.Invalid != TInvalidUtf8::None || sequence.Length < 2)
+        return unit;
+    unit.Start = start;
+    unit.Length = sequence.Length;
+    unit.CodePoint = sequence.CodePoint;
+    return unit;
 }
 
 TUtf8Unit Utf8UnitContaining(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker,

@@ -30,6 +30,8 @@ public:
     TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
     // Whether the valid character is marked; the scans' hot test.
     bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+    // Whether "Allow" lists the code point.
+    bool IsAllowed(char32_t codePoint) const;
 
     // The bytes whose presence in a block needs a closer look: the marked
     // ASCII bytes and every byte above 127.
@@ -92,6 +94,10 @@ TUtf8Unit Utf8UnitContaining(const TDocumentSpans &spans, std::size_t pos, const
                              TUtf8Context context = {});
 // The start of the unit that contains pos (below the size).
 std::size_t Utf8UnitStart(const TDocumentSpans &spans, std::size_t pos);
+// The valid character of two to four bytes that holds the byte at pos;
+// Length 0 when the byte is ASCII, invalid or past the end. A fix of single
+// bytes leaves such characters whole.
+TUtf8Unit Utf8CharacterHolding(const TDocumentSpans &spans, std::size_t pos);
 
 // How many bytes at the end of the spans (0..3) are the valid beginning of
 // a character that the bytes after them may complete. A caller reading in

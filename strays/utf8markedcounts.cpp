@@ -1,5 +1,6 @@
 #include "utf8markedcounts.h"
 
+#include "utf8context.h"
 #include "utf8scan.h"
 
 #include <algorithm>
@@ -20,11 +21,13 @@ void TUtf8MarkedCounts::Build(const TDocumentSpans &spans, const TUtf8Marker &ma
 void TUtf8MarkedCounts::Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount,
                              std::size_t newCount)
 {
-    // Widen the edit to the three bytes on each side whose units it may
-    // join, split or turn valid or invalid.
+    // Widen the edit to the bytes on each side whose units it may join,
+    // split or turn valid or invalid, or whose marks depend on it as their
+    // context.
     const std::size_t oldSize = Blocks.Size();
-    const std::size_t before = std::min<std::size_t>(pos, 3);
-    const std::size_t after = std::min<std::size_t>(oldSize - std::min(oldSize, pos + oldCount), 3);
+    const std::size_t reach = Utf8ContextReach + 3;
+    const std::size_t before = std::min(pos, reach);
+    const std::size_t after = std::min(oldSize - std::min(oldSize, pos + oldCount), reach);
     Blocks.Edit(spans, pos - before, before + oldCount + after, before + newCount + after);
 }
 

@@ -1,6 +1,7 @@
 #include "utf8names.h"
 
 #include "charnames.h"
+#include "lookalikes.h"
 
 #include <cstdio>
 
@@ -9,7 +10,10 @@ std::string Utf8UnitName(const TUtf8Unit &unit)
     if (!unit.Valid())
         return std::string("invalid: ") + InvalidUtf8Text(unit.Invalid);
     const std::string name = CodePointName(unit.CodePoint);
-    return name.empty() ? CodePointLabel(unit.CodePoint) : CodePointLabel(unit.CodePoint) + " " + name;
+    std::string text = name.empty() ? CodePointLabel(unit.CodePoint) : CodePointLabel(unit.CodePoint) + " " + name;
+    if (unit.Mark == TUtf8MarkReason::LookAlike)
+        text += std::string(", looks like ") + char(LookAlikeTarget(unit.CodePoint));
+    return text;
 }
 
 std::string Utf8UnitDescription(const TDocumentSpans &spans, const TUtf8Unit &unit)

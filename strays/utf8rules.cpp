@@ -7,6 +7,13 @@
 
 namespace {
 
+// Symbols that render as nothing: the blank braille pattern and the object
+// replacement character, which stand in for a space or for nothing.
+bool IsBlankSymbol(char32_t codePoint)
+{
+    return codePoint == 0x2800 || codePoint == 0xFFFC;
+}
+
 // Why a non-ASCII character is marked for what it is, whatever the options.
 TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
 {
@@ -25,6 +32,8 @@ TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
         return TUtf8MarkReason::Noncharacter;
     if (u_charType(c) == U_UNASSIGNED)
         return TUtf8MarkReason::Unassigned;
+    if (IsBlankSymbol(codePoint))
+        return TUtf8MarkReason::Blank;
     return TUtf8MarkReason::None;
 }
 
@@ -90,6 +99,8 @@ const char *Utf8MarkReasonText(TUtf8MarkReason reason)
     case TUtf8MarkReason::NonAsciiSpace: return "non-ASCII white space";
     case TUtf8MarkReason::Noncharacter: return "noncharacter";
     case TUtf8MarkReason::Unassigned: return "unassigned code point";
+    case TUtf8MarkReason::Blank: return "renders blank";
+    case TUtf8MarkReason::LookAlike: return "look-alike of a Latin letter in a Latin word";
     case TUtf8MarkReason::NonAscii: return "non-ASCII character";
     }
     return "";
@@ -117,7 +128,10 @@ TSettingValue<TEncoding> ParseEncodingSetting(std::string_view text, std::string
         return {TEncoding::Bytes, {}};
     if (value == "utf-8" || value == "utf8")
         return {TEncoding::Utf8, {}};
-    return {TEncoding::Bytes, InvalidValueText(fileName, "Encoding", text, "use \"Bytes\" or \"UTF-8\"")};
+    if (value == "auto")
+        return {TEncoding::Auto, {}};
+    return {TEncoding::Bytes,
+            InvalidValueText(fileName, "Encoding", text, "use \"Bytes\", \"UTF-8\" or \"Auto\"")};
 }
 
 TSettingValue<bool> ParseMarkAllNonAsciiSetting(std::string_view text, std::string_view fileName)

@@ -5,7 +5,9 @@
 // configured set (the same set as in Bytes mode), a C1 control, a byte-order
 // mark anywhere but at the first byte of the document, a bidirectional
 // control, a default-ignorable (invisible or format) character, a non-ASCII
-// white space, a noncharacter or an unassigned code point; with
+// white space, a noncharacter, an unassigned code point or a character that
+// renders blank although it is no space (see utf8context.h for the
+// neighbours that make some of these legitimate); with
 // MarkAllNonAscii every non-ASCII character is marked. A code point in the
 // Allow list is never marked. Properties come from ICU.
 #pragma once
@@ -19,8 +21,9 @@
 #include <vector>
 
 // How the document's bytes are read: byte by byte against the marked set,
-// or as UTF-8 characters.
-enum class TEncoding { Bytes, Utf8 };
+// or as UTF-8 characters. Auto is a setting only: each document is read as
+// UTF-8 when it looks like UTF-8 (see LooksLikeUtf8), otherwise by bytes.
+enum class TEncoding { Bytes, Utf8, Auto };
 
 // Why a run of bytes is not a UTF-8 character. Each maximal invalid subpart
 // (Unicode's practice for substituting U+FFFD) is one unit.
@@ -46,6 +49,8 @@ enum class TUtf8MarkReason : std::uint8_t {
     NonAsciiSpace,     // White_Space above U+007F
     Noncharacter,      // Noncharacter_Code_Point
     Unassigned,        // general category Cn
+    Blank,             // renders blank but is no space: U+2800, U+FFFC
+    LookAlike,         // a letter that imitates a Latin one inside a Latin word
     NonAscii,          // any other non-ASCII character, with MarkAllNonAscii
 };
 
@@ -85,8 +90,8 @@ struct TSettingValue {
     bool Ok() const { return Error.empty(); }
 };
 
-// "Encoding": "Bytes" or "UTF-8" (letter case ignored, "UTF8" accepted);
-// empty gives Bytes.
+// "Encoding": "Bytes", "UTF-8" or "Auto" (letter case ignored, "UTF8"
+// accepted); empty gives Bytes.
 TSettingValue<TEncoding> ParseEncodingSetting(std::string_view text, std::string_view fileName);
 // "MarkAllNonAscii": "0" or "1"; empty gives false.
 TSettingValue<bool> ParseMarkAllNonAsciiSetting(std::string_view text, std::string_view fileName);

@@ -9,6 +9,7 @@
 // the stopper, checking the pairing) read memory that is still in cache.
 #include "utf8scan.h"
 
+#include "lookalikes.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -45,16 +46,39 @@ const std::uint8_t *PieceBytes(const TDocumentSpans &spans, std::size_t pos)
 // stopper: every byte from C0 up is then a clean two-byte lead, and a lead
 // must be followed by exactly one continuation byte. The result ends at a
 // unit boundary; a lead in the last byte is left for the caller.
-std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k)
+//
+// It also ends before a run of non-ASCII bytes in a word (a run of
+// non-ASCII bytes and ASCII letters) that holds an ASCII letter, since the
+// letters of such a run may be look-alikes in a Latin word and must be
+// decoded. letterBefore tells whether the word that reaches data[0] holds
+// one before it.
+std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k, bool letterBefore)
 {
+    std::size_t wordStart = k;
+    while (wordStart > 0 && (data[wordStart - 1] >= 0x80 || IsAsciiLetter(data[wordStart - 1])))
+        --wordStart;
+    bool wordHasLetter = letterBefore && wordStart == 0;
+    for (std::size_t i = wordStart; i < k; ++i)
+        wordHasLetter = wordHasLetter || data[i] < 0x80;
+    std::size_t runStart = k;
+    while (runStart > 0 && data[runStart - 1] >= 0x80)
+        --runStart;
     while (k < size) {
         const std::uint8_t b = data[k];
-        if (b < 0x80)
+        if (b < 0x80) {
+            const bool letter = IsAsciiLetter(b);
+            if (letter && runStart < k)
+                return runStart;
             ++k;
-        else if (b >= 0xC0 && k + 1 < size && IsUtf8Continuation(data[k + 1]))
+            runStart = k;
+            wordHasLetter = letter;
+        } else if (k == runStart && wordHasLetter) {
+            return k;
+        } else if (b >= 0xC0 && k + 1 < size && IsUtf8Continuation(data[k + 1])) {
             k += 2;
-        else
+        } else {
             break;
+        }
     }
     return k;
 }
@@ -95,29 +119,95 @@ __attribute__((target("avx2"))) inline std::uint64_t ContinuationMask64(const st
 // `lead` for a byte from C0 up; the block pairs correctly when every
 // continuation bit is the bit after a lead bit (the lead of bit 0 being the
 // last byte of the block before).
-__attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size)
+// Bit i set for an ASCII letter.
+__attribute__((target("avx2"))) inline std::uint64_t LetterMask64(const std::uint8_t *p)
+{
+    const __m256i lowerCase = _mm256_set1_epi8(0x20);
+    const __m256i beforeA = _mm256_set1_epi8('a' - 1);
+    const __m256i afterZ = _mm256_set1_epi8('z' + 1);
+    std::uint64_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m256i lowered =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * half)), lowerCase);
+        const __m256i letter =
+            _mm256_and_si256(_mm256_cmpgt_epi8(lowered, beforeA), _mm256_cmpgt_epi8(afterZ, lowered));
+        mask |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(letter))) << (32 * half);
+    }
+    return mask;
+}
+
+__attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size,
+                                                             bool letterBefore)
 {
     std::uint64_t carry = 0;
+    std::uint64_t letterCarry = letterBefore ? 1 : 0;
+    std::uint64_t highCarry = 0;
     std::size_t k = 0;
     for (; k + 64 <= size; k += 64) {
+        const std::uint64_t high = HighMask64(data + k);
         const std::uint64_t continuation = ContinuationMask64(data + k);
-        const std::uint64_t lead = HighMask64(data + k) & ~continuation;
+        const std::uint64_t lead = high & ~continuation;
         if (continuation != ((lead << 1) | carry))
             return k - carry;
+        // A non-ASCII byte next to an ASCII letter: the scalar loop finds
+        // where its run starts.
+        const std::uint64_t letter = LetterMask64(data + k);
+        if ((((letter << 1) | letterCarry) & high) | (((high << 1) | highCarry) & letter))
+            return CleanPrefixScalar(data, size, k - carry, letterBefore);
         carry = lead >> 63;
+        letterCarry = letter >> 63;
+        highCarry = high >> 63;
     }
-    return CleanPrefixScalar(data, size, k - carry);
+    return CleanPrefixScalar(data, size, k - carry, letterBefore);
 }
 
 #endif
 
-std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size)
+std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size, bool letterBefore)
 {
 #ifdef SORVANE_UTF8_X86
     if (HasAvx2())
-        return CleanPrefixAvx2(data, size);
+        return CleanPrefixAvx2(data, size, letterBefore);
 #endif
-    return CleanPrefixScalar(data, size, 0);
+    return CleanPrefixScalar(data, size, 0, letterBefore);
+}
+
+// Whether the word (non-ASCII bytes and ASCII letters) that reaches pos
+// from before holds an ASCII letter, and whether the word that goes on from
+// pos does; each looks at most 256 bytes.
+bool WordHasLetterBefore(const TDocumentSpans &spans, std::size_t pos)
+{
+    const std::size_t low = pos > 256 ? pos - 256 : 0;
+    for (; pos > low; --pos) {
+        const std::uint8_t byte = ByteAt(spans, pos - 1);
+        if (byte < 0x80)
+            return IsAsciiLetter(byte);
+    }
+    return false;
+}
+
+bool WordHasLetterFrom(const TDocumentSpans &spans, std::size_t pos)
+{
+    const std::size_t high = std::min(TotalSize(spans), pos + 256);
+    for (; pos < high; ++pos) {
+        const std::uint8_t byte = ByteAt(spans, pos);
+        if (byte < 0x80)
+            return IsAsciiLetter(byte);
+    }
+    return false;
+}
+
+// The clean prefix of the spans from p up to end (within one piece): it
+// also ends before the non-ASCII bytes of a word that holds an ASCII letter
+// before p or after end.
+std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t end)
+{
+    std::size_t clean = CleanPrefix(PieceBytes(spans, p), end - p, WordHasLetterBefore(spans, p));
+    if (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80 && WordHasLetterFrom(spans, p + clean)) {
+        while (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80)
+            --clean;
+    }
+    return clean;
 }
 
 // The first unit start at or after pos.
@@ -148,9 +238,11 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             continue;
         }
         if (marker.CleanTwoByteLeads().Contains(std::uint8_t(b))) {
-            const std::size_t end = std::min({to, PieceEnd(spans, p), p + StretchLimit});
+            // The stretch may reach past `to`, so that a unit is judged the
+            // same whatever range the scan covers.
+            const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
             const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
-            const std::size_t clean = CleanPrefix(PieceBytes(spans, p), (stopper < 0 ? end : std::size_t(stopper)) - p);
+            const std::size_t clean = CleanStretch(spans, p, stopper < 0 ? end : std::size_t(stopper));
             if (clean > 0) {
                 p += clean;
                 continue;
@@ -198,7 +290,8 @@ std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t fr
         ++start;
     if (start == q)
         return q;
-    if (CleanPrefix(PieceBytes(spans, start), q - start) < q - start)
+    // Non-ASCII letters that meet ASCII ones, even across q, are decoded.
+    if (CleanStretch(spans, start, q) < q - start)
         found = LastMarkedByDecoding(spans, start, q, marker, context);
     return start;
 }
@@ -284,6 +377,13 @@ std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &sp
         return true;
     });
     return inventory;
+}
+
+TEncoding ResolveEncoding(TEncoding setting, const TDocumentSpans &spans)
+{
+    if (setting != TEncoding::Auto)
+        return setting;
+    return LooksLikeUtf8(spans) ? TEncoding::Utf8 : TEncoding::Bytes;
 }
 
 bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)

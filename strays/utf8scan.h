@@ -51,3 +51,6 @@ std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &sp
 // multi-byte character (a character that the sample's end cuts is read
 // whole).
 bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample = std::size_t(1) << 20);
+// The encoding to read the document in: the setting, or for Auto UTF-8 when
+// the document looks like UTF-8 and Bytes otherwise.
+TEncoding ResolveEncoding(TEncoding setting, const TDocumentSpans &spans);

@@ -145,6 +145,31 @@ private slots:
         QCOMPARE(Document(Editor()), text);
     }
 
+    // A byte of a UTF-8 character is never changed by the byte fixes; the
+    // message says why and how to go on. Typing over it stays possible.
+    void bytesModeLeavesUtf8CharactersWhole()
+    {
+        const QByteArray text("a\xC2\xA0" "b\xE2\x80\x94" "c\xA0\n");
+        Open(QStringLiteral("Bytes"), text);
+        MoveTo(2);
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        QCOMPARE(Document(Editor()), text);
+        const QString why = QStringLiteral("0xA0 is part of U+00A0 NO-BREAK SPACE (C2 A0); press Ctrl+U to fix characters");
+        QCOMPARE(Status().Message(), why);
+        FForm->RemoveAtCursor();
+        QCOMPARE(Document(Editor()), text);
+        QCOMPARE(Status().Message(), why);
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(Document(Editor()), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c \n"));
+        QCOMPARE(Status().Message(), QStringLiteral("Fixed all 1 of 0xA0 NO-BREAK SPACE in Latin-1: now \" \"; 1 "
+                                                    "left inside UTF-8 characters: press Ctrl+U to fix characters"));
+        MoveTo(6); // the 94 of the em dash, the only one
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(Status().Message(), QStringLiteral("0x94 is part of U+2014 EM DASH (E2 80 94); press Ctrl+U to fix "
+                                                    "characters"));
+        QCOMPARE(Document(Editor()), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c \n"));
+    }
+
     void savingReportsWhatIsStillMarked()
     {
         Open(QStringLiteral("UTF-8"), kText);

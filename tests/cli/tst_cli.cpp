@@ -211,6 +211,9 @@ private slots:
     void namesAsTheWindowDoes();
     void fixesAnyName();
     void fixesWithEverySubstitutionSection();
+    void bytesModeLeavesCharactersWhole();
+    void judgesAcrossBlockEdges_data();
+    void judgesAcrossBlockEdges();
 };
 
 void TestCli::initTestCase()
@@ -267,7 +270,7 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown option") << QStringList{check, "--colour", "clean.txt"} << QByteArray() << 2
                                     << QByteArray() << QByteArray("unknown option '--colour'");
     QTest::newRow("bad encoding") << QStringList{check, "--encoding=latin1", "clean.txt"} << QByteArray() << 2
-                                  << QByteArray() << QByteArray("--encoding must be bytes or utf-8");
+                                  << QByteArray() << QByteArray("--encoding must be bytes, utf-8 or auto");
     QTest::newRow("fix from stdin") << QStringList{"--fix", "-"} << QByteArray("a") << 2 << QByteArray()
                                     << QByteArray("cannot take standard input");
     QTest::newRow("config marking only 0")
@@ -427,8 +430,10 @@ void TestCli::fix()
     QCOMPARE(fixedStat.st_mode & 07777, 0640u);
     // Something is left without a substitution (0x01, 0xFF).
     QCOMPARE(run.Status, 1);
-    QVERIFY2(run.Out.contains(dryRun ? ": would be replaced by \" \" (20)" : ": replaced by \" \" (20)"),
-             run.Out.constData());
+    // UTF-8 mode replaces the no-break space; Bytes mode the Windows-1252
+    // quotes, and not the A0 of the UTF-8 no-break space.
+    const QByteArray replaced = encoding == QLatin1String("utf-8") ? "replaced by \" \" (20)" : "replaced by \"\"\" (22)";
+    QVERIFY2(run.Out.contains((dryRun ? ": would be " : ": ") + replaced), run.Out.constData());
     QVERIFY2(run.Out.contains("fixclean.txt: 0 "), run.Out.constData());
     QCOMPARE(run.Err, QByteArray());
     // The file without a change is not rewritten.
@@ -594,6 +599,55 @@ void TestCli::fixesWithEverySubstitutionSection()
     const TRunResult run = Run(FDir.path(), {"--fix", "--config=twice.ini", "twice.txt"});
     QVERIFY2(run.Status == 0, run.Out + run.Err);
     QCOMPARE(ReadFile(Path(QStringLiteral("twice.txt"))), QByteArray("a<q>z\n"));
+}
+
+// Bytes mode fixes single bytes, never the bytes of a UTF-8 character: the
+// no-break space C2 A0 and the em dash E2 80 94 stay, and each is listed as
+// left with the reason; the lone A0 and 94 of Windows-1252 text are fixed.
+void TestCli::bytesModeLeavesCharactersWhole()
+{
+    WriteFile(Path(QStringLiteral("whole.txt")), "a\xC2\xA0" "b\xE2\x80\x94" "c\xA0" "d\x94\n");
+    const TRunResult run = Run(FDir.path(), {"--fix", "--encoding=bytes", "--config=" + FConfig, "whole.txt"});
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(ReadFile(Path(QStringLiteral("whole.txt"))), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c d\"\n"));
+    QVERIFY2(run.Out.contains("offset 0x2: 0xA0 NO-BREAK SPACE in Latin-1 (A0): left, part of U+00A0 NO-BREAK "
+                              "SPACE (C2 A0); --encoding=utf-8 fixes characters\n"),
+             run.Out.constData());
+    QVERIFY2(run.Out.contains("offset 0x6: 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252 (94): left, part of "
+                              "U+2014 EM DASH (E2 80 94)"),
+             run.Out.constData());
+    QVERIFY2(run.Out.contains("whole.txt: 2 replaced, 5 marked bytes left"), run.Out.constData());
+}
+
+void TestCli::judgesAcrossBlockEdges_data()
+{
+    QTest::addColumn<QByteArray>("fixture");
+    QTest::addColumn<int>("marked");
+
+    // A joiner that a Persian word needs, and one between Latin letters.
+    QTest::newRow("ZWNJ in a Persian word") << QByteArray("\u0645\u06CC\u200C\u062E\u0648") << 0;
+    QTest::newRow("ZWNJ between Latin letters") << QByteArray("pay\u200Cpal") << 1;
+    // A right-to-left mark judged by a Hebrew word 3000 bytes before it.
+    QTest::newRow("RLM far from Hebrew") << QByteArray("\u05E9\u05DC\u05D5\u05DD") + QByteArray(3000, ' ') + "1\u200F" << 0;
+    QTest::newRow("RLM in ASCII") << QByteArray(3000, ' ') + "1\u200F" << 1;
+}
+
+// The command line reads 256 KiB blocks; a character near a block's edge
+// is judged with the same neighbours as in the window, wherever the edge
+// falls.
+void TestCli::judgesAcrossBlockEdges()
+{
+    QFETCH(QByteArray, fixture);
+    QFETCH(int, marked);
+    const int block = 256 << 10;
+    for (int shift = -4200; shift <= 200; shift += 397) {
+        const QByteArray content = QByteArray(block + shift - fixture.size(), 'x') + ' ' + fixture + " end\n";
+        WriteFile(Path(QStringLiteral("edge.txt")), content);
+        const TRunResult run =
+            Run(FDir.path(), {"--check", "--encoding=utf-8", "--format=json", "--config=" + FConfig, "edge.txt"});
+        QVERIFY2(run.Out.contains(",\"marked\":" + QByteArray::number(marked) + ","),
+                 (QByteArray::number(shift) + ": " + run.Out.right(200)).constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,6 +1,7 @@
 // Fix all against a plain model that rebuilds the document unit by unit (or
 // byte by byte), on fixed examples and on random documents split at random.
 #include "fixall.h"
+#include "lookalikes.h"
 #include "utf8testsupport.h"
 
 #include <QRandomGenerator>
@@ -31,16 +32,26 @@ std::pair<QByteArray, std::size_t> FixUnitsByModel(const QByteArray &data, const
     return {fixed, count};
 }
 
+// Bytes mode's model: each byte of the set with a text is replaced, but the
+// bytes of valid UTF-8 characters of two or more bytes stay.
 std::pair<QByteArray, std::size_t> FixBytesByModel(const QByteArray &data, const TByteSet &set,
                                                    const TSubstitutions &table)
 {
+    const TTwoPieces whole(data, data.size());
     QByteArray fixed;
     std::size_t count = 0;
-    for (const char c : data) {
-        const std::uint8_t value = std::uint8_t(c);
-        const std::string *text = set.Contains(value) ? table.ForByte(value) : nullptr;
-        count += text != nullptr;
-        fixed += text ? QByteArray::fromStdString(*text) : QByteArray(1, c);
+    for (const TUtf8Unit &unit : UnitsByModel(whole.Spans(), TUtf8Marker(TUtf8Rules{}))) {
+        const QByteArray bytes = data.mid(qsizetype(unit.Start), unit.Length);
+        if (unit.Valid() && unit.Length > 1) {
+            fixed += bytes;
+            continue;
+        }
+        for (const char c : bytes) {
+            const std::uint8_t value = std::uint8_t(c);
+            const std::string *text = set.Contains(value) ? table.ForByte(value) : nullptr;
+            count += text != nullptr;
+            fixed += text ? QByteArray::fromStdString(*text) : QByteArray(1, c);
+        }
     }
     return {fixed, count};
 }
@@ -103,7 +114,13 @@ void TestFixAll::fixesAgreeWithTheModelOnRandomDocuments()
         const TTwoPieces pieces(data, random.bounded(int(data.size()) + 1));
         const QByteArray where = "seed " + QByteArray::number(seed) + " round " + QByteArray::number(round);
 
-        const auto [withTable, tableCount] = FixUnitsByModel(data, marker, [&](const TUtf8Unit &unit) {
+        // The table's text, or for a look-alike the letter it imitates.
+        std::string letter;
+        const auto [withTable, tableCount] = FixUnitsByModel(data, marker, [&](const TUtf8Unit &unit) -> const std::string * {
+            if (unit.Mark == TUtf8MarkReason::LookAlike) {
+                letter = std::string(1, char(LookAlikeTarget(unit.CodePoint)));
+                return &letter;
+            }
             return unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
         });
         TFixAllResult result = FixAllUtf8WithTable(pieces.Spans(), marker, table);

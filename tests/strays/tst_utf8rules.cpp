@@ -158,7 +158,7 @@ void TestUtf8Rules::settingsAreReadFromTheirIniValues_data()
     QTest::newRow("Encoding empty") << "Encoding" << "" << "Bytes" << "";
     QTest::newRow("Encoding unknown") << "Encoding" << "Latin-1" << "Bytes"
                                       << "sorvane.ini: the value \"Latin-1\" of \"Encoding\" is not valid: "
-                                         "use \"Bytes\" or \"UTF-8\"";
+                                         "use \"Bytes\", \"UTF-8\" or \"Auto\"";
     QTest::newRow("MarkAllNonAscii 1") << "MarkAllNonAscii" << "1" << "1" << "";
     QTest::newRow("MarkAllNonAscii empty") << "MarkAllNonAscii" << "" << "0" << "";
     QTest::newRow("MarkAllNonAscii yes") << "MarkAllNonAscii" << "yes" << "0"

@@ -1,0 +1,45 @@
+// Characters judged with their neighbours: a joiner, a variation selector, a
+// zero width space, a bidi mark or a no-break space that its properties
+// alone would mark is legitimate where the writing of its script or a
+// typographic convention puts it. The rules, each from ICU's data:
+// - ZWNJ and ZWJ after a virama, or between two letters of a script that
+//   joins its letters or has a virama (Arabic, Syriac, Mongolian, the
+//   Indic scripts, Sinhala, ...);
+// - ZWJ between two pictographs of an emoji sequence; VS15 and VS16 after
+//   a character that has an emoji form; tag characters inside a flag's
+//   tag sequence (U+1F3F4, tags, U+E007F);
+// - VS1..VS14 after a visible character, Mongolian variation selectors
+//   after a Mongolian letter, ideographic variation selectors after Han;
+// - ZERO WIDTH SPACE after a letter of a script written without spaces
+//   (Thai, Lao, Khmer, Myanmar, Tibetan, CJK, ...) or before one, with
+//   no space, control or end of text on the other side;
+// - LRM, RLM and ALM near right-to-left letters (within the reach);
+// - SOFT HYPHEN between two letters (a hyphenation point);
+// - NO-BREAK SPACE, NARROW NO-BREAK SPACE, FIGURE SPACE and THIN SPACE in
+//   digit grouping, between a number (or a "{0}" placeholder) and its unit
+//   or currency, between a word and its number or currency, before : ; ! ?
+//   » and after « (French), after an abbreviation's full stop, and between
+//   two letters when one of them is not ASCII (between ASCII words, as in
+//   code or English text, they stay marked);
+//   IDEOGRAPHIC SPACE next to CJK text.
+// Everything else these characters do stays marked. A rule looks at most
+// Utf8ContextReach bytes on either side of the character.
+#pragma once
+
+#include "documentspans.h"
+
+#include <cstddef>
+
+struct TUtf8Unit;
+
+// How far, in bytes, the context rules look on either side of a
+// character: an edit changes the marks of characters within this distance,
+// and a reader of pieces keeps this much of the neighbouring pieces.
+constexpr std::size_t Utf8ContextReach = 4096;
+
+// Whether the character's mark depends on its neighbours.
+bool IsContextualCodePoint(char32_t codePoint);
+
+// Whether the valid unit, marked for its properties, is legitimate where it
+// stands in the spans.
+bool LegitimateInContext(const TDocumentSpans &spans, const TUtf8Unit &unit);
