@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace {
 
@@ -45,6 +46,9 @@ TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
     FTree->setUniformRowHeights(true);
     FTree->setAllColumnsShowFocus(true);
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click chooses a row but leaves the keyboard where it was; F6 brings
+    // the keyboard here.
+    FTree->setFocusPolicy(Qt::NoFocus);
     FTree->header()->setStretchLastSection(false);
     FTree->header()->setSectionResizeMode(colByte, QHeaderView::Stretch);
     FTree->header()->setSectionResizeMode(colCount, QHeaderView::ResizeToContents);
@@ -68,9 +72,31 @@ void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
 {
     const std::optional<TMarkValue> selected = SelectedValue();
     const QSignalBlocker blocker(FTree);
+    // While the rows are in use (the keyboard or the mouse is on them, or a
+    // value is being stepped through) they keep their order: the rows still
+    // present are updated in place, new values come last.
+    std::vector<TInventoryLine> ordered;
+    if (FTree->hasFocus() || FTree->underMouse() || selected) {
+        std::unordered_map<quint64, std::size_t> byKey;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            byKey.emplace(rows[r].Value.Key(), r);
+        std::vector<bool> placed(rows.size(), false);
+        for (int i = 0; i < FTree->topLevelItemCount(); ++i) {
+            const auto found = byKey.find(FTree->topLevelItem(i)->data(colByte, kValueRole).toULongLong());
+            if (found != byKey.end() && !placed[found->second]) {
+                ordered.push_back(rows[found->second]);
+                placed[found->second] = true;
+            }
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!placed[r])
+                ordered.push_back(rows[r]);
+    } else {
+        ordered = rows;
+    }
     FTree->clear();
     QTreeWidgetItem *keep = nullptr;
-    for (const TInventoryLine &row : rows) {
+    for (const TInventoryLine &row : ordered) {
         QTreeWidgetItem *item = NewRow(row);
         FTree->addTopLevelItem(item);
         if (selected == row.Value)

@@ -7,11 +7,14 @@
 #include "dialogs.h"
 #include "documentstatistics.h"
 #include "fixcommands.h"
+#include "hexcolors.h"
 #include "hexeditor.h"
+#include "palettecontrast.h"
 #include "progressdialog.h"
 #include "range.h"
 #include "sysutils.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -39,12 +42,29 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     ConnectStatistics();
     ApplyMarkingSettings();
     CreateMarkingCommands();
+    CreateFindBar();
+    CreateFileWatcher();
+    CreateMenuBar();
+    FitToScreen();
+    FStoredColors = std::make_unique<THexColors>();
+    FStoredColors->Assign(HexEditor1->Colors());
+    FollowPalette(*HexEditor1->Colors(), *FStoredColors, QApplication::palette());
     setAcceptDrops(true);
     FollowDocumentInTitle();
 }
 
 bool TForm1::event(QEvent *e)
 {
+    if (e->type() == QEvent::ApplicationPaletteChange && FStoredColors)
+        FollowPalette(*HexEditor1->Colors(), *FStoredColors, QApplication::palette());
+    // The menu bar knows its height once it is shown: it goes on top of the
+    // stored client area, which keeps its size, as far as the screen allows.
+    if (e->type() == QEvent::Show && !FMenuBarPlaced) {
+        FMenuBarPlaced = true;
+        if (QWidget *bar = layout()->menuBar())
+            resize(width(), height() + bar->sizeHint().height());
+        FitToScreen();
+    }
     return RunHandler([&] { return QWidget::event(e); });
 }
 
@@ -188,6 +208,10 @@ void TForm1::Button4Click(QObject *)
 
 bool TForm1::SaveDocumentAs()
 {
+    // The dialog proposes this document's own name and folder; an Untitled
+    // document gets no name, never one left from another document.
+    SaveDialog1->SetFileName(HexEditor1->FileName() == QLatin1String("Untitled") ? QString()
+                                                                                 : HexEditor1->FileName());
     if (!SaveDialog1->Execute())
         return false;
     {
@@ -195,6 +219,7 @@ bool TForm1::SaveDocumentAs()
         HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
     }
     UpdateTitle();
+    WatchDocumentFile();
     ReportSaved();
     return true;
 }
@@ -206,7 +231,7 @@ bool TForm1::ConfirmReplaceDocument()
     switch (AskSaveChanges(QStringLiteral("Save changes to \"%1\"?").arg(DocumentName()))) {
     case scSave:
         try {
-            return SaveDocumentAs();
+            return SaveDocument();
         } catch (...) {
             HandleException(); // shown; nothing is closed or replaced
             return false;

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QFrame;
 class QPushButton;
@@ -16,6 +18,7 @@ class TOpenDialog;
 class TSaveDialog;
 class TRange;
 class TDocumentStatistics;
+class TFindBar;
 class TInventoryPanel;
 class TStatusLine;
 class TFixCommands;
@@ -56,6 +59,12 @@ public:
     // The status line under the control and the inventory panel beside it.
     TStatusLine *StatusLine1 = nullptr;
     TInventoryPanel *InventoryPanel1 = nullptr;
+    TFindBar *FindBar1 = nullptr;
+    // The bar that says the file changed on disk.
+    class TFileChangedBar *FileChangedBar() const { return FFileChangedBar; }
+    // Enter in the find bar: the next (or previous) match, round the end
+    // when there is none before it, selected in the control.
+    void FindInDocument(bool forward);
     TDocumentStatistics *Statistics() const { return FStatistics; }
 
     // Opens the file named on the command line as soon as the event loop
@@ -65,8 +74,8 @@ public:
     // about unsaved changes.
     void OpenDocument(const QString &fileName);
     // Ctrl+S: saves a named document to its own file, runs "Save as" for an
-    // Untitled one.
-    void SaveDocument();
+    // Untitled one; true when the document was saved. A failed save raises.
+    bool SaveDocument();
     // Ctrl+G: asks for an offset or line:column and moves there.
     void ShowGotoDialog();
     // Moves the cursor to what was typed in Go to; returns an empty text, or
@@ -135,7 +144,18 @@ private:
     // Next (forward) or Prev: the nearest marked byte after or before the
     // cursor, or of the value selected in the inventory panel only.
     void StepToMarkedByte(bool forward);
+    // F3 and Shift+F3: StepToMarkedByte, and at the last finding an offer
+    // to go round, which a second press at the same place takes.
+    void StepWithWrap(bool forward);
+    struct TWrapOffer {
+        bool Forward = true;
+        int Cursor = 0;
+        QString Text;
+    };
+    std::optional<TWrapOffer> FWrapOffer;
     void ShowInventoryRows();
+    // How much showing the inventory widened the window.
+    int FInventoryGrowth = 0;
 
     // Reads the marking settings of sorvane.ini; an unreadable value is
     // shown in one message and keeps its default.
@@ -144,6 +164,29 @@ private:
     void ApplyMarkingSettings();
     // F4, Shift+F4, Ctrl+U, the context menus and the mode's button.
     void CreateMarkingCommands();
+    // Watches the document's file for changes by other programs (a bar
+    // offers Reload or Keep mine); WatchDocumentFile follows the document
+    // after each load and save.
+    void CreateFileWatcher();
+    void WatchDocumentFile();
+    void FileChangedOnDisk();
+    class TFileChangedBar *FFileChangedBar = nullptr;
+    class QFileSystemWatcher *FWatcher = nullptr;
+    QString FWatchedStamp;
+    // The menu bar, which lists every command with its key.
+    void CreateMenuBar();
+    bool FMenuBarPlaced = false;
+    // The find bar under the data, Ctrl+F and F6.
+    void CreateFindBar();
+    // The bytes the find bar asks for; nullopt with the reason when its
+    // text cannot be found as it stands.
+    std::optional<std::string> FindPatternBytes(QString &error) const;
+    // F6: the keyboard goes to the next pane that shows.
+    void CyclePanes();
+    // Keeps the window inside the screen's available area, at any scale.
+    void FitToScreen();
+    // The control's colours as stored, which a dark palette adjusts.
+    std::unique_ptr<class THexColors> FStoredColors;
     // Runs a fix and shows its text in the status line until the cursor moves.
     void ShowCommandResult(const QString &text);
     // After a save: how many marked units the saved file still holds.

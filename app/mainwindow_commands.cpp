@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -46,11 +47,11 @@ void TForm1::CreateShortcuts()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    add(QKeySequence(Qt::Key_F3), "NextShortcut", [this] { Button3Click(Button3); });
-    add(QKeySequence(Qt::SHIFT | Qt::Key_F3), "PrevShortcut", [this] { Button2Click(Button2); });
+    add(QKeySequence(Qt::Key_F3), "NextShortcut", [this] { StepWithWrap(true); });
+    add(QKeySequence(Qt::SHIFT | Qt::Key_F3), "PrevShortcut", [this] { StepWithWrap(false); });
     add(QKeySequence(Qt::CTRL | Qt::Key_O), "OpenShortcut", [this] { Button1Click(Button1); });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "SaveAsShortcut", [this] { Button4Click(Button4); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_S), "SaveShortcut", [this] { SaveDocument(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), "SaveShortcut", [this] { RunHandler([this] { SaveDocument(); }); });
     add(QKeySequence(Qt::CTRL | Qt::Key_G), "GotoShortcut", [this] { ShowGotoDialog(); });
     add(QKeySequence(Qt::Key_F9), "InventoryShortcut", [this] { ToggleInventory(); });
 }
@@ -72,16 +73,33 @@ void TForm1::FitWidthToRow()
     resize(std::max(kStoredClientWidth, needed), height());
 }
 
-void TForm1::SaveDocument()
+void TForm1::FitToScreen()
+{
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    // The frame is not known before the window shows: leave room for a
+    // title bar and borders.
+    const QRect area = where->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 48);
+    resize(std::min(width(), area.width() - frame.width()), std::min(height(), area.height() - frame.height()));
+    const int left = std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - width() - frame.width()));
+    const int top = std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - height() - frame.height()));
+    move(left, top);
+}
+
+bool TForm1::SaveDocument()
 {
     if (HexEditor1->FileName() == kUntitled)
-        Button4Click(Button4);
-    else {
+        return SaveDocumentAs();
+    {
         const TProgressDialog progress(*HexEditor1);
         HexEditor1->SaveToFile(HexEditor1->FileName(), true);
-        UpdateTitle();
-        ReportSaved();
     }
+    UpdateTitle();
+    WatchDocumentFile();
+    ReportSaved();
+    return true;
 }
 
 void TForm1::OpenFileAtStart(const QString &fileName)
@@ -110,11 +128,17 @@ void TForm1::OpenDocument(const QString &fileName)
         ~TAfterLoad()
         {
             Form.UpdateTitle();
+            Form.WatchDocumentFile();
             Form.HexEditor1->setFocus();
         }
     } afterLoad{*this};
     const TProgressDialog progress(*HexEditor1);
-    HexEditor1->LoadFromFile(fileName);
+    try {
+        HexEditor1->LoadFromFile(fileName);
+    } catch (const EHexCancelled &) {
+        // The user stopped it: the previous document stays, nothing failed.
+        ShowCommandResult(QStringLiteral("Loading cancelled; %1 stays open").arg(DocumentName()));
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

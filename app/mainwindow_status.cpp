@@ -9,6 +9,7 @@
 #include "statusline.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QToolButton>
@@ -59,6 +60,11 @@ void TForm1::AddStatusAndInventory()
     connect(StatusLine1->InventoryButton(), &QToolButton::clicked, this, [this] { ToggleInventory(); });
     connect(InventoryPanel1, &TInventoryPanel::RowActivated, this,
             [this](quint64, quint64 firstOffset) { GoToMarkedByte(int(firstOffset)); });
+    // The status line says when F3 steps through one value only.
+    connect(InventoryPanel1, &TInventoryPanel::SelectedValueChanged, this, [this] {
+        const std::optional<TMarkValue> only = InventoryPanel1->SelectedValue();
+        StatusLine1->ShowFilter(!only ? QString() : QString::fromStdString(FStatistics->Marking().ValueName(*only)));
+    });
 }
 
 void TForm1::ConnectStatistics()
@@ -93,6 +99,12 @@ void TForm1::ConnectStatistics()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape in the data ends the step-through of one value.
+    if (watched == HexEditor1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && InventoryPanel1->SelectedValue()) {
+        InventoryPanel1->ClearSelection();
+        return true;
+    }
     if (watched == HexEditor1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn))
         ScheduleStatusUpdate();
     return QWidget::eventFilter(watched, event);
@@ -139,6 +151,39 @@ void TForm1::UpdateStatusLine()
     StatusLine1->Show(facts);
 }
 
+void TForm1::StepWithWrap(bool forward)
+{
+    // At the last finding F3 says so; a second F3 from the same place goes
+    // round to the top (Shift+F3: to the bottom).
+    const int cursor = std::max(HexEditor1->GetCursorPos(), 0);
+    const bool wrap = FWrapOffer && FWrapOffer->Forward == forward && FWrapOffer->Cursor == cursor &&
+                      StatusLine1->Message() == FWrapOffer->Text;
+    FWrapOffer.reset();
+    if (!wrap) {
+        StepToMarkedByte(forward);
+        if (!StatusLine1->Message().isEmpty() && HexEditor1->GetCursorPos() == cursor &&
+            FMessagePos == cursor) {
+            const QString text = StatusLine1->Message() +
+                                 (forward ? QStringLiteral(" \u2014 F3 again starts from the top")
+                                          : QStringLiteral(" \u2014 Shift+F3 again starts from the bottom"));
+            StatusLine1->ShowMessage(text);
+            FWrapOffer = TWrapOffer{forward, cursor, text};
+        }
+        return;
+    }
+    const std::optional<TMarkValue> only = InventoryPanel1->SelectedValue();
+    const TDocumentSpans spans = HexEditor1->DataSpans();
+    const std::ptrdiff_t found = forward ? FStatistics->Marking().FindNext(spans, 0, only)
+                                         : FStatistics->Marking().FindPrevious(spans, TotalSize(spans), only);
+    if (found >= 0) {
+        GoToMarkedByte(int(found));
+        FMessagePos = int(found);
+        StatusLine1->ShowMessage(forward ? QStringLiteral("Went round to the top") : QStringLiteral("Went round to the bottom"));
+    } else {
+        StepToMarkedByte(forward); // says that there is none
+    }
+}
+
 void TForm1::StepToMarkedByte(bool forward)
 {
     const TMarkingMode &mode = FStatistics->Marking();
@@ -165,12 +210,21 @@ void TForm1::ToggleInventory()
     const bool show = InventoryPanel1->isHidden();
     // The panel takes its room beside the control rather than from it, as
     // far as the screen allows.
+    // It never grows the window past the screen: what the screen lacks is
+    // taken from the data.
     if (!isMaximized() && !isFullScreen()) {
-        resize(width() + (show ? kInventoryWidth : -kInventoryWidth), height());
-        const QRect area = screen()->availableGeometry();
-        const int overflow = frameGeometry().right() - area.right();
-        if (show && overflow > 0)
-            move(std::max(area.left(), x() - overflow), y());
+        if (show) {
+            const QRect area = screen()->availableGeometry();
+            const int frame = frameGeometry().width() - width();
+            FInventoryGrowth = std::clamp(area.width() - frame - width(), 0, kInventoryWidth);
+            resize(width() + FInventoryGrowth, height());
+            const int overflow = frameGeometry().right() - area.right();
+            if (overflow > 0)
+                move(std::max(area.left(), x() - overflow), y());
+        } else {
+            resize(width() - FInventoryGrowth, height());
+            FInventoryGrowth = 0;
+        }
     }
     InventoryPanel1->setVisible(show);
     StatusLine1->InventoryButton()->setChecked(show);

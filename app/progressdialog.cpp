@@ -31,6 +31,7 @@ void TProgressDialog::Show(THexProgressKind kind, const QString &name)
     FDialog->setLabelText(
         (kind == pkSave ? QStringLiteral("Saving %1") : QStringLiteral("Loading %1")).arg(QFileInfo(name).fileName()));
     FDialog->setToolTip(name);
+    FDialog->setCancelButtonText(QStringLiteral("&Cancel"));
     FDialog->setRange(0, 100);
     FDialog->setMinimumDuration(0);
     FDialog->setAutoReset(false);
@@ -47,6 +48,11 @@ void TProgressDialog::Progress(THexProgressKind kind, const QString &name, Byte 
         Show(kind, name);
     if (FDialog != nullptr) {
         FDialog->setValue(percent);
+        // The bytes are in; what follows (counting lines and marked bytes)
+        // is said rather than shown as a bar that sits at 100 %.
+        if (percent >= 100 && kind == pkLoad)
+            FDialog->setLabelText(QStringLiteral("Counting the lines and marked bytes of %1…")
+                                      .arg(QFileInfo(name).fileName()));
         // The dialog is modal: input reaches only it, so Cancel works and
         // nothing else can change under the work.
         QApplication::processEvents();

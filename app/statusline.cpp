@@ -1,7 +1,9 @@
 #include "statusline.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
+#include <algorithm>
 
 TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
 {
@@ -10,9 +12,11 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
     // Every field is permanent, in this order from the left; the byte's
     // field and the message share the room that is left.
     FPosition = AddField(QStringLiteral("PositionField"));
-    FByte = AddField(QStringLiteral("ByteField"), 1);
-    FMessage = AddField(QStringLiteral("MessageField"), 1);
+    FByte = AddField<TElidedLabel>(QStringLiteral("ByteField"), 1);
+    FMessage = AddField<TElidedLabel>(QStringLiteral("MessageField"), 1);
     FMessage->hide();
+    FFilter = AddField<TElidedLabel>(QStringLiteral("FilterField"));
+    FFilter->hide();
     FMarked = AddField(QStringLiteral("MarkedField"));
     FLineEnds = AddField(QStringLiteral("LineEndField"));
     FMode = AddField(QStringLiteral("ModeField"));
@@ -31,35 +35,112 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent)
     FInventoryButton->setCheckable(true);
     FInventoryButton->setAutoRaise(true);
     addPermanentWidget(FInventoryButton);
+    // The window's width is not set by the texts: fields give way instead.
+    setMinimumWidth(1);
 }
 
-QLabel *TStatusLine::AddField(const QString &name, int stretch)
+template <class TLabel>
+TLabel *TStatusLine::AddField(const QString &name, int stretch)
 {
-    auto *label = new QLabel(this);
+    auto *label = new TLabel(this);
     label->setObjectName(name);
-    // The window's width is not set by the texts: a long one is cut.
-    label->setMinimumWidth(1);
     addPermanentWidget(label, stretch);
     return label;
 }
 
+namespace {
+
+// QStatusBar's layout: the space between two fields, and at its edges.
+constexpr int kSpacing = 6;
+constexpr int kEdges = 12;
+
+} // namespace
+
+std::array<QWidget *, 6> TStatusLine::GiveWayOrder() const
+{
+    // The position never gives way; the buttons' commands are in the menus.
+    return {FLineEnds, FModified, FInventoryButton, FEncodingButton, FMode, FMarked};
+}
+
+void TStatusLine::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    Relayout();
+}
+
+void TStatusLine::Relayout()
+{
+    // The figures keep the width of their whole text.
+    for (QLabel *figure : {FPosition, FMarked, FLineEnds, FMode, FModified})
+        figure->setFixedWidth(figure->fontMetrics().horizontalAdvance(figure->text()) + 2 * figure->margin() + 4);
+    const bool messageShown = !FMessage->FullText().isEmpty();
+    FMessage->setVisible(messageShown);
+    FByte->setVisible(!messageShown);
+    FEncodingHint->setVisible(!FEncodingHint->text().isEmpty());
+    FFilter->setVisible(!FFilter->FullText().isEmpty());
+    FFilter->setMinimumWidth(std::min(FFilter->sizeHint().width(), width() / 4));
+    for (QWidget *field : GiveWayOrder())
+        field->show();
+    const int nameRoom = FByte->fontMetrics().averageCharWidth() * 16;
+    FByte->setMinimumWidth(nameRoom);
+    // A message (the outcome of a command) shows whole while it can.
+    FMessage->setMinimumWidth(FMessage->sizeHint().width());
+
+    // The width the shown fields need at least, with the status bar's
+    // spacing; summed here rather than asked of the layout, which answers
+    // from sizes it cached before the fields were shown or hidden.
+    const auto fits = [this] {
+        int needed = kEdges;
+        for (const QObject *child : children())
+            if (const auto *field = qobject_cast<const QWidget *>(child); field && !field->isHidden())
+                needed += std::max(field->minimumWidth(), field->minimumSizeHint().width()) + kSpacing;
+        return needed <= width();
+    };
+    QStringList hidden;
+    if (!fits() && !FEncodingHint->isHidden()) {
+        FEncodingHint->hide();
+        hidden << FEncodingHint->text();
+    }
+    if (!fits())
+        FByte->setMinimumWidth(1);
+    for (QWidget *lessImportant : GiveWayOrder()) {
+        if (fits())
+            break;
+        lessImportant->hide();
+        if (const auto *label = qobject_cast<QLabel *>(lessImportant))
+            hidden << label->text();
+    }
+    if (!fits()) {
+        FMessage->setMinimumWidth(1);
+        FFilter->setMinimumWidth(1);
+    }
+    setToolTip(hidden.join(QLatin1Char('\n')));
+}
+
+void TStatusLine::ShowFilter(const QString &valueName)
+{
+    FFilter->SetFullText(valueName.isEmpty() ? QString()
+                                             : QStringLiteral("F3: only %1 (Esc: all)").arg(valueName));
+    Relayout();
+}
+
 void TStatusLine::ShowMessage(const QString &text)
 {
-    FMessage->setText(text);
-    FByte->hide();
-    FMessage->show();
+    FMessage->SetFullText(text);
+    Relayout();
 }
 
 void TStatusLine::ClearMessage()
 {
-    FMessage->hide();
-    FMessage->clear();
-    FByte->show();
+    if (FMessage->FullText().isEmpty())
+        return;
+    FMessage->SetFullText({});
+    Relayout();
 }
 
 QString TStatusLine::Message() const
 {
-    return FMessage->text();
+    return FMessage->FullText();
 }
 
 QString TStatusLine::PositionText(const TStatusFacts &facts)
@@ -97,7 +178,7 @@ QString TStatusLine::LineEndText(const TStatusFacts &facts)
 void TStatusLine::Show(const TStatusFacts &facts)
 {
     FPosition->setText(PositionText(facts));
-    FByte->setText(facts.Byte ? QString::fromStdString(facts.ByteName) : QStringLiteral("End of document"));
+    FByte->SetFullText(facts.Byte ? QString::fromStdString(facts.ByteName) : QStringLiteral("End of document"));
     FMarked->setText(MarkedText(facts));
     FLineEnds->setText(LineEndText(facts));
     FMode->setText(facts.InsertMode ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
@@ -105,16 +186,16 @@ void TStatusLine::Show(const TStatusFacts &facts)
     const QString mode = facts.Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Bytes");
     FEncodingButton->setText(facts.EncodingDetected ? mode + QStringLiteral(" (detected)") : mode);
     FEncodingHint->setText(QString::fromStdString(facts.EncodingHint));
-    FEncodingHint->setVisible(!facts.EncodingHint.empty());
+    Relayout();
 }
 
 QString TStatusLine::EncodingHintText() const
 {
-    return FEncodingHint->isHidden() ? QString() : FEncodingHint->text();
+    return FEncodingHint->text();
 }
 
 QString TStatusLine::PositionText() const { return FPosition->text(); }
-QString TStatusLine::ByteText() const { return FByte->text(); }
+QString TStatusLine::ByteText() const { return FByte->FullText(); }
 QString TStatusLine::MarkedText() const { return FMarked->text(); }
 QString TStatusLine::LineEndText() const { return FLineEnds->text(); }
 QString TStatusLine::ModeText() const { return FMode->text(); }

@@ -6,7 +6,10 @@
 // until it is cleared.
 #pragma once
 
+#include "elidedlabel.h"
+
 #include <QStatusBar>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +41,10 @@ public:
     explicit TStatusLine(QWidget *parent = nullptr);
 
     void Show(const TStatusFacts &facts);
+    // The value F3 steps through alone (the inventory's selected row);
+    // empty when F3 finds every marked unit.
+    void ShowFilter(const QString &valueName);
+    QString FilterText() const { return FFilter->FullText(); }
     void ShowMessage(const QString &text);
     void ClearMessage();
     // The message shown; empty when there is none.
@@ -61,12 +68,29 @@ public:
     static QString MarkedText(const TStatusFacts &facts);
     static QString LineEndText(const TStatusFacts &facts);
 
+    // The fields that gave way to the others (see Relayout), as the status
+    // line's tooltip lists them; empty when every field shows.
+    QString HiddenFieldsText() const { return toolTip(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    QLabel *AddField(const QString &name, int stretch = 0);
+    template <class TLabel = QLabel>
+    TLabel *AddField(const QString &name, int stretch = 0);
+    // Fits the fields to the width without cutting a figure: the figures
+    // keep their whole width; when they do not fit, the hint goes first,
+    // then the byte's name shortens with "…", then the fields of
+    // GiveWayOrder move to the tooltip, and last the message shortens.
+    void Relayout();
+    // The fields that move to the tooltip when the width is short, the
+    // least important first.
+    std::array<QWidget *, 6> GiveWayOrder() const;
 
     QLabel *FPosition = nullptr;
-    QLabel *FByte = nullptr;
-    QLabel *FMessage = nullptr;
+    TElidedLabel *FByte = nullptr;
+    TElidedLabel *FMessage = nullptr;
+    TElidedLabel *FFilter = nullptr;
     QLabel *FMarked = nullptr;
     QLabel *FLineEnds = nullptr;
     QLabel *FMode = nullptr;

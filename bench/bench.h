@@ -41,3 +41,4 @@ int RunUndoBench(const TBenchOptions &options);   // bench_undo.cpp
 int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp
 int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
 int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp
+int RunFindBench(const TBenchOptions &options);   // bench_find.cpp

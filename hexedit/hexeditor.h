@@ -18,6 +18,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class THexMemoryStream;
@@ -264,15 +265,44 @@ public:
     // Whether a whole user action can be taken back or re-applied.
     bool CanUndo() const;
     bool CanRedo() const;
-    // Takes back the newest user action: bytes, change marks, Modified,
-    // cursor, selection and insert mode as they were before it.
+    // Takes back the newest user action: bytes, change marks, cursor and
+    // selection as they were before it. The editing mode stays as the user
+    // chose it; the document is unmodified exactly when it is back at the
+    // state last loaded or saved.
     void Undo();
     // Re-applies the action that Undo took back last.
     void Redo();
+    // The document now equals its file: the next change starts a new user
+    // action, and undo or redo back to this point leaves it unmodified.
+    void MarkSaved();
+    // Where in the history the document stands: the number of user actions
+    // taken since the history was emptied.
+    std::int64_t HistoryPosition() const;
     virtual int UndoBeginUpdate();
     virtual int UndoEndUpdate();
     THexUndoStorage *UndoStorage() const { return FUndoStorage.get(); }
     THexUndoStorage *RedoStorage() const { return FRedoStorage.get(); }
+
+    // ===== hexeditor_clipboard.cpp: copy, cut and paste ==============================
+    // The MIME type of the raw bytes, which every copy carries beside its text.
+    static const QString RawBytesMimeType;
+    // Copies the selection (else the byte at the cursor): as hex text
+    // ("E2 80 8B") from the hex field, as text from the character field.
+    void CopyToClipboard();
+    // Copies the selection; in insert mode then removes it (one step).
+    void CutToClipboard();
+    // Puts in the clipboard's bytes as one undo step: raw bytes when it has
+    // them, else hex text in the hex field and text (UTF-8) in the
+    // character field. Insert mode inserts (replacing a selection);
+    // overwrite mode overwrites from the cursor, never past the end.
+    // Returns false when the clipboard holds nothing that fits.
+    bool PasteFromClipboard();
+    void PasteBytes(const QByteArray &bytes);
+    // The bytes of hex text such as "E2 80 8B", "e2808b" or "0xE2 0x80";
+    // nullopt when it holds anything else or an odd digit.
+    static std::optional<QByteArray> ParseHexText(const QString &text);
+    // The selection's bytes (else the byte at the cursor).
+    QByteArray SelectedBytes() const;
 
     // ===== hexeditor_bookmarks.cpp: bookmarks ========================================
     struct TBookmark {
@@ -305,6 +335,8 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
+    // Touchpads scroll by pixels: the rows follow the fingers smoothly.
+    void wheelEvent(QWheelEvent *e) override;              // hexeditor_mouse.cpp
     void WMSetFocus() override;                           // hexeditor_caret.cpp
     void WMKillFocus() override;
     void WMTimer() override;                              // hexeditor_mouse.cpp
@@ -323,12 +355,13 @@ protected:
     // reports of a copy in blocks.
     void WithProgress(std::int64_t count, THexProgressKind kind,
                       const std::function<void(std::int64_t, std::int64_t)> &work);
-    // The document becomes what fill puts into the emptied store; a fill
-    // that fails leaves an empty "Untitled" document.
-    void ReplaceDocument(const std::function<void()> &fill);
-    void CopyDocument(TStream &stream);
-    // Maps a large file instead of reading it, where a lease guards it.
-    bool MapDocument(const QString &fileName, std::int64_t size);
+    // The document becomes what fill puts into a new store; a fill that
+    // fails or is cancelled leaves the previous document as it was.
+    void ReplaceDocument(const std::function<void(THexMemoryStream &)> &fill);
+    void CopyDocument(TStream &stream, THexMemoryStream &store);
+    // Maps a large file into the store instead of reading it, where a lease
+    // guards it.
+    bool MapDocument(const QString &fileName, std::int64_t size, THexMemoryStream &store);
     void ClearStorage(bool undo);
     void PushCursor();
     void PopCursor();
@@ -343,6 +376,8 @@ protected:
     // Extends the selection of a drag or Shift move to the cell (SelectCell).
     void ExtendSelectionTo(int ACol, int ARow);
     // hexeditor_mouse.cpp
+    // Scrolls the view by rows (negative: up); the cursor stays.
+    void ScrollRows(int rows);
     void AdjustMouseCoord(int &X, int &Y, TGridCoord &coord);
     bool MouseOverSelection();
     bool IsSelectedAt(int X, int Y);
@@ -383,7 +418,8 @@ protected:
     void StepBack(THexUndoStorage &from, THexUndoStorage &to);
     void ApplyInverse(const THexUndoRecordView &record);
     void RestoreRecordedState(const THexUndoRecordView &record);
-    void SetInsertModeKeepingMarks(bool value);
+    // The following typed character starts a new user action.
+    void EndTypingRun();
 
     // ===== state =====================================================================
     // construction and plain properties
@@ -458,6 +494,7 @@ protected:
     bool FCaretInCharField = true;
     bool FClickInSelection = false;
     QPoint FClickPoint;
+    int FWheelPixels = 0; // touchpad pixels not yet scrolled as a whole row
 
     // editing modes
     bool FInsertMode = false;
@@ -472,6 +509,14 @@ protected:
     std::unique_ptr<THexUndoStorage> FRedoStorage;
     int FUserActionDepth = 0;
     bool FStepping = false; // Undo or Redo is at work
+    // The history position of the state last loaded or saved; -1 when no
+    // undo or redo can bring it back.
+    std::int64_t FSavedAt = 0;
+    // Typed characters in a row are one user action, up to a cursor move, a
+    // mode switch or another change: the run keeps the newest action open.
+    bool FTyping = false;        // a character is being typed
+    bool FTypedInAction = false; // the current key press typed a change
+    bool FTypingRun = false;
 
     // bookmarks
     std::array<TBookmark, 10> FBookmarks;

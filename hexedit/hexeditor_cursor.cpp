@@ -183,6 +183,10 @@ bool TCustomHexEditor::CheckCellMove(int ACol, int ARow)
 
 bool TCustomHexEditor::SelectCell(int ACol, int ARow)
 {
+    // A cursor move of its own (a key, a click, a Seek) ends a run of typed
+    // characters.
+    if (FTypingRun && !FTyping && !FStepping)
+        EndTypingRun();
     if (DataSize() <= 0) {
         // Empty data: the first digit cell and the first character cell.
         const bool allowed = ACol == 2 || (ARow == 2 && ACol == std::max(GetOtherFieldCol(2), 2));

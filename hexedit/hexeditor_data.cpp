@@ -203,7 +203,7 @@ void TCustomHexEditor::CreateEmptyFile(const QString &name)
     ResetSelection(false);
     FModifiedBytes.Clear();
     AdjustGridSize();
-    FModified = false;
+    MarkSaved();
     FReadOnlyFile = true;
     MoveColRow(2, 2, true, true);
     DataEdited(0, oldSize, 0);
@@ -218,7 +218,7 @@ void TCustomHexEditor::AnnounceProgress(THexProgressKind kind, const QString &na
     if (OnProgress)
         OnProgress(this, kind, name, percent, cancel);
     if (cancel)
-        throw EHexEditor(QStringLiteral("Operation cancelled"));
+        throw EHexCancelled(QStringLiteral("Operation cancelled"));
 }
 
 void TCustomHexEditor::WithProgress(std::int64_t count, THexProgressKind kind,
@@ -257,84 +257,67 @@ void TCustomHexEditor::CopyStream(TStream &source, TStream &dest, std::int64_t c
 
 void TCustomHexEditor::LoadFromStream(TStream &stream)
 {
-    ReplaceDocument([&] { CopyDocument(stream); });
+    ReplaceDocument([&](THexMemoryStream &store) { CopyDocument(stream, store); });
 }
 
-void TCustomHexEditor::CopyDocument(TStream &stream)
+void TCustomHexEditor::CopyDocument(TStream &stream, THexMemoryStream &store)
 {
     stream.SetPosition(0);
-    // The document grows as the bytes arrive, so that a repaint during the
-    // load shows only bytes already read.
-    FDataStorage->Reserve(stream.Size());
-    FDataStorage->SetPosition(0);
-    CopyStream(stream, *FDataStorage, -1, pkLoad);
-    FDataStorage->SetPosition(0);
+    store.Reserve(stream.Size());
+    store.SetPosition(0);
+    std::vector<Byte> buffer;
+    WithProgress(stream.Size(), pkLoad,
+                 [&](std::int64_t, std::int64_t run) { TransferBytes(stream, store, run, store, buffer); });
+    store.SetPosition(0);
 }
 
-bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size)
+bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size, THexMemoryStream &store)
 {
     if (size < kMapMinimum)
         return false;
     std::unique_ptr<TLeasedFile> file = TLeasedFile::Take(fileName);
-    // Pieces of the document's own memory are put in place between events.
+    // Pieces of the document's own memory are put in place between events,
+    // in whichever store is the document by then.
     const auto piecesReady = [this] {
         QMetaObject::invokeMethod(this, [this] { FDataStorage->AdoptFilePieces(); }, Qt::QueuedConnection);
     };
     // A file that changed size since it was opened is read, which reports it.
-    if (!file || file->Size() != size || !FDataStorage->MapFile(std::move(file), piecesReady))
+    if (!file || file->Size() != size || !store.MapFile(std::move(file), piecesReady))
         return false;
     // Nothing is copied, but the mapping's pages are entered now, with the
     // reports of a copy: the scans and the paint that follow then find
     // them in place instead of stopping for each.
     WithProgress(size, pkLoad,
-                 [this](std::int64_t position, std::int64_t run) { FDataStorage->EnterFilePages(position, run); });
-    // The replacement starts when the event loop runs again, after the new
-    // document has been scanned: not from the events that the progress
-    // reports let through meanwhile, where it would hold up the load.
-    QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
+                 [&store](std::int64_t position, std::int64_t run) { store.EnterFilePages(position, run); });
     return true;
 }
 
-void TCustomHexEditor::ReplaceDocument(const std::function<void()> &fill)
+void TCustomHexEditor::ReplaceDocument(const std::function<void(THexMemoryStream &)> &fill)
 {
-    const int oldSize = DataSize();
-    bool announced = false;
-    try {
-        ClearStorage(false);
-        AdjustGridSize();
+    // The new document is filled beside the old one, which stays shown and
+    // whole until the fill has succeeded: a failed or cancelled load leaves
+    // the previous document exactly as it was.
+    auto store = std::make_unique<THexMemoryStream>();
+    {
         PushCursor();
         TFinally popCursor([this] { PopCursor(); });
-
-        std::exception_ptr fillFailure;
-        try {
-            fill();
-        } catch (...) {
-            fillFailure = std::current_exception();
-        }
-
-        // Whether or not the fill succeeded, the control shows the new state.
-        if (FUndoStorage->SuspendCount() < 1)
-            ResetUndo();
-        FModifiedBytes.Clear();
-        AdjustGridSize();
-        FModified = false;
-        FSelecting = false;
-        MoveColRow(2, 2, true, true);
-        DataEdited(0, oldSize, DataSize());
-        announced = true;
-        Changed();
-
-        if (fillFailure)
-            std::rethrow_exception(fillFailure);
-    } catch (...) {
-        // A load that failed part-way ends with an empty "Untitled"
-        // document: the previous document's name over data that is not its
-        // own would let a save replace that file with the wrong bytes.
-        if (!announced)
-            DataEdited(0, oldSize, DataSize());
-        CreateEmptyFile(QString());
-        throw;
+        fill(*store);
     }
+    const int oldSize = DataSize();
+    FDataStorage = std::move(store);
+    if (FUndoStorage->SuspendCount() < 1)
+        ResetUndo();
+    FModifiedBytes.Clear();
+    AdjustGridSize();
+    MarkSaved();
+    FSelecting = false;
+    MoveColRow(2, 2, true, true);
+    DataEdited(0, oldSize, DataSize());
+    Changed();
+    // A mapped document gets memory of its own from when the event loop
+    // runs again, after the new document has been scanned.
+    if (!FDataStorage->FileDetached())
+        QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
 }
 
 bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
@@ -366,6 +349,9 @@ bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
 
 void TCustomHexEditor::LoadFromFile(const QString &fileName)
 {
+    // A file refused before anything is read moves only the probe's verdict;
+    // a load that fails or is cancelled later leaves the document as it was.
+    const bool previousReadOnly = FReadOnlyFile;
     if (!ProbeFile(fileName, FReadOnlyFile)) {
         const int error = errno;
         throw EFOpenError(CannotOpenMessage(fileName, SysErrorMessage(error)));
@@ -379,10 +365,15 @@ void TCustomHexEditor::LoadFromFile(const QString &fileName)
     }
     FProgressFileName = fileName;
     TFinally clearName([this] { FProgressFileName.clear(); });
-    ReplaceDocument([&] {
-        if (!MapDocument(fileName, file->Size()))
-            CopyDocument(*file);
-    });
+    try {
+        ReplaceDocument([&](THexMemoryStream &store) {
+            if (!MapDocument(fileName, file->Size(), store))
+                CopyDocument(*file, store);
+        });
+    } catch (...) {
+        FReadOnlyFile = previousReadOnly;
+        throw;
+    }
     FFileName = fileName;
 }
 
@@ -416,12 +407,13 @@ void TCustomHexEditor::SaveToFile(const QString &fileName, bool unmodify)
     TFinally clearName([this] { FProgressFileName.clear(); });
     SaveToStream(file);
     file.Commit();
+    // The saved file becomes the document; its history stays, so that
+    // edits before the save can still be undone and undone ones redone.
     if (unmodify) {
         FModifiedBytes.Clear();
-        FModified = false;
+        MarkSaved();
         FReadOnlyFile = false;
         FFileName = fileName;
-        ResetUndo();
     }
 }
 

@@ -26,6 +26,7 @@ void TCustomHexEditor::SetInsertMode(bool value)
 {
     if (value == FInsertMode || !CanInsert())
         return;
+    EndTypingRun();
     FInsertMode = value;
     if (FCaretKind == ckAuto && Focused())
         UpdateCaretShape();

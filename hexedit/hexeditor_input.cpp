@@ -3,6 +3,8 @@
 // mode both insert whole units.
 #include "hexeditor.h"
 
+#include "flagguard.h"
+
 #include <array>
 
 namespace {
@@ -35,6 +37,7 @@ void TCustomHexEditor::WMChar(char16_t ch)
     const int pos = TrackPosAtCursor(Col(), Row());
     if (pos >= DataSize() && !InsertMode())
         return;
+    const TFlagGuard typing(FTyping);
     if (FInCharField)
         TypeCharacter(ch, pos);
     else

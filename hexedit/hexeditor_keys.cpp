@@ -63,6 +63,16 @@ void TCustomHexEditor::KeyDown(Word &Key, TShiftState Shift)
         }
         return;
     }
+    // Ctrl+C copies, Ctrl+X cuts (insert mode) and Ctrl+V pastes.
+    if ((Shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl && (Key == 'C' || Key == 'X' || Key == 'V')) {
+        if (Key == 'C')
+            CopyToClipboard();
+        else if (Key == 'X')
+            CutToClipboard();
+        else
+            PasteFromClipboard();
+        return;
+    }
     // In overwrite mode an unmodified key drops the selection first; in
     // insert mode, or with a modifier held, it stays.
     if (Shift == 0 && Key != VK_SHIFT && !InsertMode())

@@ -3,7 +3,9 @@
 // wheel paging and keeping the caret on its cell when the view moves.
 #include "hexeditor.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QWheelEvent>
 #include <algorithm>
 
 // ---- Mouse coordinates --------------------------------------------------------------------
@@ -146,14 +148,13 @@ void TCustomHexEditor::WMTimer()
 
 // ---- Wheel and scrolling ------------------------------------------------------------------
 
+// One notch scrolls the rows the desktop asks for (three by default); the
+// cursor stays.
 bool TCustomHexEditor::DoMouseWheelDown(TShiftState Shift, QPoint MousePos)
 {
     if (Shift != 0)
         return TCustomGrid::DoMouseWheelDown(Shift, MousePos);
-    // One notch pages down by the visible rows less one; the cursor stays.
-    const int visible = VisibleRowCount();
-    SetTopRow(std::min(std::max(2, RowCount() - visible), TopRow() + visible - 1));
-    UpdateCaretPos();
+    ScrollRows(QApplication::wheelScrollLines());
     return true;
 }
 
@@ -161,10 +162,34 @@ bool TCustomHexEditor::DoMouseWheelUp(TShiftState Shift, QPoint MousePos)
 {
     if (Shift != 0)
         return TCustomGrid::DoMouseWheelUp(Shift, MousePos);
-    const int visible = VisibleRowCount();
-    SetTopRow(std::max(2, TopRow() - visible + 1));
-    UpdateCaretPos();
+    ScrollRows(-QApplication::wheelScrollLines());
     return true;
+}
+
+void TCustomHexEditor::ScrollRows(int rows)
+{
+    const std::int64_t top = std::int64_t(TopRow()) + rows;
+    SetTopRow(int(std::clamp<std::int64_t>(top, 2, std::max(MaxTopRow(), TopRow()))));
+    UpdateCaretPos();
+}
+
+void TCustomHexEditor::wheelEvent(QWheelEvent *e)
+{
+    const QPoint pixels = e->pixelDelta();
+    if (pixels.isNull() || e->modifiers() != Qt::NoModifier) {
+        FWheelPixels = 0;
+        TCustomGrid::wheelEvent(e);
+        return;
+    }
+    if ((pixels.y() > 0) != (FWheelPixels > 0))
+        FWheelPixels = 0; // the fingers turned back
+    FWheelPixels += pixels.y();
+    const int rowHeight = std::max(DefaultRowHeight(), 1);
+    const int rows = FWheelPixels / rowHeight;
+    FWheelPixels -= rows * rowHeight;
+    if (rows != 0)
+        ScrollRows(-rows);
+    e->accept();
 }
 
 void TCustomHexEditor::TopLeftChanged()

@@ -57,6 +57,13 @@ public:
     using Exception::Exception;
 };
 
+// A load or save that the user cancelled from a progress report: nothing
+// failed, and nothing needs to be shown.
+class EHexCancelled : public EHexEditor {
+public:
+    using EHexEditor::EHexEditor;
+};
+
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 using THexProgressEvent = std::function<void(QObject *Sender, THexProgressKind ProgressType,
                                              const QString &aName, Byte Percent, bool &Cancel)>;

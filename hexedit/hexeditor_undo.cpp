@@ -87,6 +87,26 @@ void TCustomHexEditor::ResetUndo()
 {
     FUndoStorage->Reset();
     FRedoStorage->Reset();
+    FTypingRun = false;
+    FSavedAt = FModified ? -1 : 0;
+}
+
+std::int64_t TCustomHexEditor::HistoryPosition() const
+{
+    return FUndoStorage->DroppedActions() + FUndoStorage->ActionCount();
+}
+
+void TCustomHexEditor::MarkSaved()
+{
+    EndTypingRun();
+    FSavedAt = HistoryPosition();
+    FModified = false;
+}
+
+void TCustomHexEditor::EndTypingRun()
+{
+    FTypingRun = false;
+    FUndoStorage->CloseAction();
 }
 
 int TCustomHexEditor::UndoBeginUpdate()
@@ -114,8 +134,15 @@ void TCustomHexEditor::BeginUserAction()
 
 void TCustomHexEditor::EndUserAction()
 {
-    if (FUserActionDepth > 0 && --FUserActionDepth == 0)
-        FUndoStorage->CloseAction();
+    if (FUserActionDepth > 0 && --FUserActionDepth == 0) {
+        // A typed change keeps the action open for the next typed one; a
+        // key that changed nothing (Shift, say) leaves a run as it is.
+        if (FTypedInAction)
+            FTypingRun = true;
+        else if (!FTypingRun)
+            FUndoStorage->CloseAction();
+        FTypedInAction = false;
+    }
 }
 
 // ---- undo and redo ---------------------------------------------------------------------
@@ -144,6 +171,7 @@ void TCustomHexEditor::Redo()
 
 void TCustomHexEditor::StepBack(THexUndoStorage &from, THexUndoStorage &to)
 {
+    FTypingRun = false;
     from.CloseAction();
     to.CloseAction();
     {
@@ -162,6 +190,7 @@ void TCustomHexEditor::StepBack(THexUndoStorage &from, THexUndoStorage &to)
         }
     }
     to.CloseAction();
+    FModified = HistoryPosition() != FSavedAt;
     Invalidate();
     Changed();
 }
@@ -191,21 +220,8 @@ void TCustomHexEditor::ApplyInverse(const THexUndoRecordView &r)
     }
 }
 
-void TCustomHexEditor::SetInsertModeKeepingMarks(bool value)
-{
-    if (value == FInsertMode)
-        return;
-    FInsertMode = value;
-    if (FCaretKind == ckAuto && Focused())
-        UpdateCaretShape();
-    AdjustGridSize();
-}
-
 void TCustomHexEditor::RestoreRecordedState(const THexUndoRecordView &r)
 {
-    FModified = r.Has(ufFlagModified);
-    SetInsertModeKeepingMarks(r.Has(ufFlagInsertMode));
-
     const bool inCharField = r.Has(ufFlagInCharField);
     const int lastPos = InsertMode() ? DataSize() : std::max(0, DataSize() - 1);
     TGridCoord cell = GetCursorAtPos(std::clamp(r.CursorPos, 0, lastPos), inCharField);

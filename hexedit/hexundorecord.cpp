@@ -68,6 +68,7 @@ void THexUndoStorage::TrimOldest()
         FOldestActionCut = --FActions.front() > 0;
         if (!FOldestActionCut) {
             FActions.pop_front();
+            ++FDroppedActions;
             if (FActions.empty())
                 FActionOpen = false;
         }
@@ -172,6 +173,16 @@ void TCustomHexEditor::CreateUndo(THexUndoFlag kind, int pos, int count, int rep
 {
     if (!CanCreateUndo(kind, count, replCount))
         throw EHexEditor(QStringLiteral("Cannot update undo storage"));
+    // A change that is not typing ends a run of typed characters, so that
+    // it is a step of its own.
+    if (!FTyping && FTypingRun)
+        EndTypingRun();
+    else if (FTyping && FUserActionDepth > 0)
+        FTypedInAction = true;
+    // A saved state that only redo could reach is gone with the redo history;
+    // so is any saved state when the change is not recorded.
+    if (FSavedAt > HistoryPosition() || FUndoStorage->SuspendCount() > 0)
+        FSavedAt = -1;
     if (FUndoStorage->SuspendCount() == 0)
         FUndoStorage->RecordStep(kind, pos, count, replCount);
     // A new change ends the redo history.

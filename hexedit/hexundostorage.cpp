@@ -107,6 +107,7 @@ void THexUndoStorage::Reset()
     FRecordCount = 0;
     FSuspendCount = 0;
     ClearActions();
+    FDroppedActions = 0;
 }
 
 // ---- user actions --------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
     // Records of the newest action.
     int NewestActionSize() const { return FActions.empty() ? 0 : FActions.back(); }
     int ActionCount() const { return int(FActions.size()); }
+    // Whole actions dropped from the front since the last Reset: with
+    // ActionCount, where in the history the newest action lies (undoing
+    // every action held leaves the count).
+    std::int64_t DroppedActions() const { return FDroppedActions; }
     // The newest record; the one before a record read back.
     THexUndoRecordView Newest() const;
     THexUndoRecordView Before(const THexUndoRecordView &record) const;
@@ -91,4 +95,5 @@ private:
     std::deque<int> FActions;                  // records per action, oldest first
     bool FActionOpen = false;                  // the newest action takes more records
     bool FOldestActionCut = false;             // trimming took records of the oldest action
+    std::int64_t FDroppedActions = 0;
 };

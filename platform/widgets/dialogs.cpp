@@ -66,9 +66,10 @@ std::unique_ptr<QMessageBox> CreateSaveChangesBox(const QString &text)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text);
     box->setTextFormat(Qt::PlainText);
-    QPushButton *save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Each button has its mnemonic: Alt+S, Alt+D, Alt+C.
+    QPushButton *save = box->addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(save);
     box->setEscapeButton(cancel);
     return box;
@@ -84,7 +85,7 @@ TSaveChangesAnswer AskSaveChanges(const QString &text)
     } else {
         box->exec();
         if (box->clickedButton())
-            chosen = box->clickedButton()->text();
+            chosen = box->clickedButton()->text().remove(QLatin1Char('&'));
     }
     if (chosen == QLatin1String("Save"))
         return scSave;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFrame>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,17 +81,20 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
-        // The stored 688 x 453, widened to a whole row (tst_shortcuts).
-        QCOMPARE(form.height(), 453);
+        // The stored 688 x 453 under the menu bar, widened to a whole row
+        // (tst_shortcuts).
+        const int menu = form.findChild<QMenuBar *>()->height();
+        QVERIFY(menu > 0);
+        QCOMPARE(form.height(), menu + 453);
         QVERIFY(form.width() >= 688);
         const int width = form.width();
         QVERIFY(!form.windowIcon().availableSizes().isEmpty());
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 0, width, 28));
+        QCOMPARE(form.Panel1->geometry(), QRect(0, menu, width, 28));
         // The control gives up the status line's height.
         const int statusHeight = form.StatusLine1->height();
         QVERIFY(statusHeight > 0);
-        QCOMPARE(form.HexEditor1->geometry(), QRect(0, 28, width, 425 - statusHeight));
-        QCOMPARE(form.StatusLine1->geometry(), QRect(0, 453 - statusHeight, width, statusHeight));
+        QCOMPARE(form.HexEditor1->geometry(), QRect(0, menu + 28, width, 425 - statusHeight));
+        QCOMPARE(form.StatusLine1->geometry(), QRect(0, menu + 453 - statusHeight, width, statusHeight));
         QCOMPARE(form.HexEditor1->parentWidget(), &form);
     }
 
@@ -146,9 +150,10 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.resize(size);
-        QTRY_COMPARE(form.Panel1->geometry(), QRect(0, 0, size.width(), 28));
+        const int menu = form.findChild<QMenuBar *>()->height();
+        QTRY_COMPARE(form.Panel1->geometry(), QRect(0, menu, size.width(), 28));
         QCOMPARE(form.HexEditor1->geometry(),
-                 QRect(0, 28, size.width(), size.height() - 28 - form.StatusLine1->height()));
+                 QRect(0, menu + 28, size.width(), size.height() - menu - 28 - form.StatusLine1->height()));
     }
 
     void theControlTakesItsStoredSettings()

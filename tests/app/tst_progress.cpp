@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(seen.Label, QStringLiteral("Loading %1").arg(editor->FileName()));
         QVERIFY(seen.Value > 0 && seen.Value < 100);
         QVERIFY(stream.Position() < stream.Size()); // the load stopped
-        QCOMPARE(editor->DataSize(), 0);
+        QCOMPARE(ContentsOf(*editor), QByteArray("old document")); // and kept the document
     }
 
     // Cancel during a save leaves the target as it was and nothing beside it.

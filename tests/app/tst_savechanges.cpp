@@ -1,8 +1,11 @@
-// No edit is lost: replacing or closing a modified document asks first, the
-// title shows the document and whether it changed, a failed load leaves no
-// wrong name over emptied data, and "Open..." hands the keys to the control.
+// No edit is lost: replacing or closing a modified document asks first, and
+// its Save saves in place (Save as only for Untitled); Save as proposes the
+// document's own name; the title shows the document and whether it
+// changed; a cancelled load keeps the previous document; "Open..." hands
+// the keys to the control.
 #include "application.h"
 #include "dialogs.h"
+#include "filechangedbar.h"
 #include "hexeditor.h"
 #include "mainwindow.h"
 #include "testsupport.h"
@@ -73,18 +76,15 @@ private slots:
     void openAsksBeforeReplacingAModifiedDocument_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("saveChosen");
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Save") << "Save" << true << true << true;
-        QTest::newRow("Save, then the save dialog cancelled") << "Save" << false << false << false;
-        QTest::newRow("Discard") << "Discard" << true << true << false;
-        QTest::newRow("Cancel") << "Cancel" << true << false << false;
+        QTest::newRow("Save saves in place") << "Save" << true << true;
+        QTest::newRow("Discard") << "Discard" << true << false;
+        QTest::newRow("Cancel") << "Cancel" << false << false;
     }
     void openAsksBeforeReplacingAModifiedDocument()
     {
         QFETCH(QString, button);
-        QFETCH(bool, saveChosen);
         QFETCH(bool, replaced);
         QFETCH(bool, saved);
         WriteFile(Path("first.bin"), "first");
@@ -96,17 +96,41 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("*first.bin \u2014 Sorvane"));
 
         FOpenFile = Path("second.bin");
-        FSaveFile = saveChosen ? Path("saved.bin") : QString();
+        FSaveFile = Path("elsewhere.bin"); // must not be asked for
         FButton = button;
         QTest::mouseClick(form.Button1, Qt::LeftButton);
 
         QCOMPARE(AskedQuestions(), QStringList{QStringLiteral("Save changes to \"first.bin\"?")});
+        for (const TDialogRequest &request : FAsked)
+            QVERIFY(request.Kind != TDialogRequest::dkSaveFile);
         QCOMPARE(ContentsOf(*form.HexEditor1), replaced ? QByteArray("second") : QByteArray("xirst"));
         QCOMPARE(form.HexEditor1->Modified(), !replaced);
-        QCOMPARE(ReadFile(Path("saved.bin")), saved ? QByteArray("xirst") : QByteArray("(missing)"));
-        QCOMPARE(ReadFile(Path("first.bin")), QByteArray("first"));
+        QCOMPARE(ReadFile(Path("first.bin")), saved ? QByteArray("xirst") : QByteArray("first"));
+        QCOMPARE(ReadFile(Path("elsewhere.bin")), QByteArray("(missing)"));
         QCOMPARE(form.windowTitle(), replaced ? QStringLiteral("second.bin \u2014 Sorvane")
                                               : QStringLiteral("*first.bin \u2014 Sorvane"));
+    }
+
+    // Save as proposes the document's own name, never one left from another
+    // document; an Untitled document gets none.
+    void saveAsProposesTheDocumentsOwnName()
+    {
+        WriteFile(Path("a.bin"), "a");
+        WriteFile(Path("b.bin"), "b");
+        TForm1 form;
+        const auto proposed = [&] {
+            FAsked.clear();
+            FSaveFile.clear(); // cancelled
+            form.SaveDocumentAs();
+            return FAsked.isEmpty() ? QStringLiteral("(not asked)") : FAsked.last().FileName;
+        };
+        QCOMPARE(proposed(), QString());
+        form.HexEditor1->LoadFromFile(Path("a.bin"));
+        QCOMPARE(proposed(), Path("a.bin"));
+        FSaveFile = Path("copy.bin");
+        QVERIFY(form.SaveDocumentAs());
+        form.HexEditor1->LoadFromFile(Path("b.bin"));
+        QCOMPARE(proposed(), Path("b.bin"));
     }
 
     void closingAsksAndCancelKeepsTheWindow_data()
@@ -146,23 +170,64 @@ private slots:
         QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("a"));
     }
 
-    void aLoadThatFailsPartWayLeavesAnEmptyUntitledDocument()
+    void cancelDuringALoadKeepsThePreviousDocumentAndShowsNoError()
     {
         WriteFile(Path("old.bin"), "old data");
         WriteFile(Path("big.bin"), QByteArray(300000, 'b'));
         TForm1 form;
         form.HexEditor1->LoadFromFile(Path("old.bin"));
+        PlaceCursorAt(*form.HexEditor1, 0, "c");
+        QTest::keyClick(form.HexEditor1, Qt::Key_N);
         form.HexEditor1->OnProgress = [](QObject *, THexProgressKind, const QString &, Byte percent, bool &cancel) {
             cancel = percent > 30;
         };
         FOpenFile = Path("big.bin");
+        FButton = QStringLiteral("Discard");
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_VERIFY(!FAsked.isEmpty() && FAsked.last().Kind == TDialogRequest::dkError);
-        QCOMPARE(form.HexEditor1->FileName(), QStringLiteral("Untitled"));
-        QCOMPARE(form.HexEditor1->DataSize(), 0);
-        QVERIFY(!form.HexEditor1->Modified());
-        QCOMPARE(form.windowTitle(), QStringLiteral("Sorvane"));
-        QCOMPARE(ReadFile(Path("old.bin")), QByteArray("old data"));
+        for (const TDialogRequest &request : FAsked)
+            QVERIFY2(request.Kind != TDialogRequest::dkError, qPrintable(request.Text));
+        QCOMPARE(form.HexEditor1->FileName(), Path("old.bin"));
+        QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("nld data"));
+        QVERIFY(form.HexEditor1->Modified());
+        QCOMPARE(form.windowTitle(), QStringLiteral("*old.bin \u2014 Sorvane"));
+        QVERIFY(form.HexEditor1->CanUndo());
+    }
+
+    void aFileChangedOnDiskRaisesABarThatReloadsAfterAsking()
+    {
+        WriteFile(Path("watched.txt"), "mine");
+        TForm1 form;
+        form.show();
+        form.OpenDocument(Path("watched.txt"));
+        TFileChangedBar &bar = *form.FileChangedBar();
+        // The window's own save raises nothing.
+        PlaceCursorAt(*form.HexEditor1, 0, "c");
+        QTest::keyClick(form.HexEditor1, Qt::Key_X);
+        QVERIFY(form.SaveDocument());
+        QTest::qWait(300);
+        QVERIFY(bar.isHidden());
+
+        WriteFile(Path("watched.txt"), "theirs, longer");
+        QTRY_VERIFY(bar.isVisible());
+        QCOMPARE(bar.Text(), QStringLiteral("watched.txt was changed on disk by another program."));
+        // Reload asks first when there are edits; Cancel keeps them and the bar.
+        QTest::keyClick(form.HexEditor1, Qt::Key_Y);
+        FButton = QStringLiteral("Cancel");
+        bar.ReloadButton()->click();
+        QCOMPARE(AskedQuestions().size(), 1);
+        QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("xyne"));
+        QVERIFY(bar.isVisible());
+        FButton = QStringLiteral("Discard");
+        bar.ReloadButton()->click();
+        QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("theirs, longer"));
+        QVERIFY(bar.isHidden());
+
+        // Keep mine hides the bar until the file changes again.
+        WriteFile(Path("watched.txt"), "third");
+        QTRY_VERIFY(bar.isVisible());
+        bar.KeepButton()->click();
+        QVERIFY(bar.isHidden());
+        QCOMPARE(ContentsOf(*form.HexEditor1), QByteArray("theirs, longer"));
     }
 
     void openGivesTheKeysToTheControlOnTheFirstByte()

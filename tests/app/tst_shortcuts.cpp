@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -245,7 +246,7 @@ private slots:
     {
         LoadBytes(Editor(), 4096); // enough rows for the vertical scroll bar
         QCoreApplication::processEvents();
-        QCOMPARE(FForm->height(), 453);
+        QCOMPARE(FForm->height(), 453 + FForm->layout()->menuBar()->height());
         QVERIFY(FForm->width() >= 688);
         int row = 0;
         for (int col = 0; col < Editor().ColCount(); ++col)

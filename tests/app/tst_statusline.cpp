@@ -1,6 +1,7 @@
 // The main window's status line and inventory panel on a small text with
 // stray bytes: what they show, how they follow edits, the messages of Next
-// and Prev, and the step-through of one value.
+// and Prev, F3 going round, the step-through of one value, and figures that
+// are never cut.
 #include "application.h"
 #include "configuration.h"
 #include "dialogs.h"
@@ -11,6 +12,7 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -178,6 +180,28 @@ private slots:
         QVERIFY(FForm->InventoryPanel1->isHidden());
     }
 
+    void theRowsFollowEditsAndKeepTheirOrderWhileOneIsInUse()
+    {
+        FForm->ToggleInventory();
+        QTreeWidget *tree = FForm->InventoryPanel1->Tree();
+        QTRY_COMPARE(tree->topLevelItemCount(), 3);
+        tree->setCurrentItem(tree->topLevelItem(1)); // TAB: F3 steps through it
+        // The first 0x93 becomes ESC: the counts change, the order stays.
+        MoveTo(6);
+        Type(&Editor(), QStringLiteral("1b"));
+        QTRY_COMPARE(RowTexts(*FForm->InventoryPanel1),
+                     (QStringList{kQuote + " | 1 | 3:2", "0x09 TAB | 1 | 1:3", "0x1B ESCAPE | 2 | 2:1"}));
+        // The last 0x93 goes: its row goes, no stale row stays.
+        MoveTo(10);
+        Type(&Editor(), QStringLiteral("41"));
+        QTRY_COMPARE(RowTexts(*FForm->InventoryPanel1), (QStringList{"0x09 TAB | 1 | 1:3", "0x1B ESCAPE | 2 | 2:1"}));
+        QCOMPARE(FForm->InventoryPanel1->findChild<QLabel *>(QStringLiteral("InventorySummary"))->text(),
+                 QStringLiteral("2 marked values"));
+        QCOMPARE(FForm->InventoryPanel1->SelectedValue()->Byte, std::uint8_t(0x09));
+        // A click chooses a row but leaves the keyboard in the data.
+        QCOMPARE(tree->focusPolicy(), Qt::NoFocus);
+    }
+
     void aRowLeadsToItsFirstOccurrenceAndF3StepsThroughItsValue()
     {
         FForm->ToggleInventory();
@@ -193,15 +217,91 @@ private slots:
         QCOMPARE(Editor().GetCursorPos(), 10);
         QTest::keyClick(&Editor(), Qt::Key_F3);
         QCOMPARE(Editor().GetCursorPos(), 10);
-        QCOMPARE(Status().Message(), QStringLiteral("No byte 0x93 after the cursor"));
+        QCOMPARE(Status().Message(), QStringLiteral("No byte 0x93 after the cursor \u2014 F3 again starts from the top"));
+        QCOMPARE(Status().FilterText(), QStringLiteral("F3: only %1 (Esc: all)").arg(kQuote));
         QTest::keyClick(&Editor(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(Editor().GetCursorPos(), 6);
 
         // Escape in the panel clears its selection: F3 finds every marked byte.
         QTest::keyClick(tree, Qt::Key_Escape);
         QVERIFY(!FForm->InventoryPanel1->SelectedValue());
+        QCOMPARE(Status().FilterText(), QString());
         QTest::keyClick(&Editor(), Qt::Key_F3);
         QCOMPARE(Editor().GetCursorPos(), 9);
+    }
+
+    void f3AtTheLastFindingSaysSoAndASecondF3GoesRound_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("wrappedTo");
+        QTest::addColumn<QString>("message");
+        const QString after = QStringLiteral("No marked byte after the cursor \u2014 F3 again starts from the top");
+        const QString before =
+            QStringLiteral("No marked byte before the cursor \u2014 Shift+F3 again starts from the bottom");
+        QTest::newRow("F3 at the last marked byte") << 10 << true << 2 << after;
+        QTest::newRow("F3 at the last byte") << 11 << true << 2 << after;
+        QTest::newRow("Shift+F3 at the first marked byte") << 2 << false << 10 << before;
+    }
+    void f3AtTheLastFindingSaysSoAndASecondF3GoesRound()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, forward);
+        QFETCH(int, wrappedTo);
+        QFETCH(QString, message);
+        const Qt::KeyboardModifiers shift = forward ? Qt::NoModifier : Qt::ShiftModifier;
+        MoveTo(start);
+        QTest::keyClick(&Editor(), Qt::Key_F3, shift);
+        QCoreApplication::processEvents();
+        QCOMPARE(Editor().GetCursorPos(), start);
+        QCOMPARE(Status().Message(), message);
+        QTest::keyClick(&Editor(), Qt::Key_F3, shift);
+        QCoreApplication::processEvents();
+        QCOMPARE(Editor().GetCursorPos(), wrappedTo);
+        // Moving away withdraws the offer: the next F3 at the end says so again.
+        MoveTo(start);
+        QTest::keyClick(&Editor(), Qt::Key_F3, shift);
+        QCOMPARE(Editor().GetCursorPos(), start);
+    }
+
+    // At the default width, with the hint shown and figures at their widest,
+    // every figure shows whole, or has moved to the status line's tooltip.
+    void noFigureIsEverCut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("752 px") << 752;
+        QTest::newRow("500 px") << 500;
+        QTest::newRow("1200 px") << 1200;
+    }
+    void noFigureIsEverCut()
+    {
+        QFETCH(int, width);
+        // UTF-8 text read in Bytes mode raises the hint; mixed line ends and
+        // a large offset make the figures long.
+        QByteArray bytes(6000000, 'a');
+        for (int i = 100; i < bytes.size(); i += 997)
+            bytes.replace(i, 4, (i / 997) % 2 ? "\r\n\xC3\xA9" : "\n\r\xC3\xA9");
+        LoadBytes(Editor(), bytes);
+        FForm->resize(width, FForm->height());
+        QCoreApplication::processEvents();
+        MoveTo(5999999);
+        QVERIFY(!Status().EncodingHintText().isEmpty());
+        int shown = 0;
+        for (const char *name : {"PositionField", "MarkedField", "LineEndField", "ModeField", "ModifiedField"}) {
+            const auto *field = Status().findChild<QLabel *>(QLatin1String(name));
+            QVERIFY(field);
+            if (field->isHidden()) {
+                QVERIFY2(Status().HiddenFieldsText().contains(field->text()), name);
+                continue;
+            }
+            ++shown;
+            QVERIFY2(field->contentsRect().width() >= field->fontMetrics().horizontalAdvance(field->text()),
+                     qPrintable(QStringLiteral("%1 is cut: %2").arg(QLatin1String(name), field->text())));
+            QVERIFY2(field->geometry().right() <= Status().contentsRect().right(), name);
+        }
+        QVERIFY(Status().findChild<QLabel *>(QStringLiteral("PositionField"))->isVisible());
+        if (width >= 1200)
+            QCOMPARE(shown, 5);
     }
 
     void aLargeDocumentIsCountedInSlices()

@@ -84,7 +84,8 @@ private slots:
         }
         QCOMPARE(forward, kMarked);
         QTest::keyClick(&Editor(), Qt::Key_F3);
-        QCOMPARE(Status().Message(), QStringLiteral("No marked character after the cursor"));
+        QCOMPARE(Status().Message(),
+                 QStringLiteral("No marked character after the cursor \u2014 F3 again starts from the top"));
 
         // From inside the em dash back over every marked character.
         MoveTo(19);

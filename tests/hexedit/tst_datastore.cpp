@@ -333,13 +333,15 @@ void TestDataStore::cancellingTheFirstReportStopsLoadingAndSaving()
         QVERIFY(editor.HasChanged(5));
         QCOMPARE(changes, 0);
     } else {
-        QCOMPARE(ErrorOf<EHexEditor>([&] { editor.LoadFromFile(second); }), QStringLiteral("Operation cancelled"));
-        QCOMPARE(editor.DataSize(), 0);
-        QCOMPARE(editor.UndoStorage()->Size(), 0);
-        QCOMPARE(editor.FileName(), QStringLiteral("Untitled")); // never the old name over emptied data
-        QVERIFY(!editor.Modified());
-        QVERIFY(!editor.HasChanged(5));
-        QCOMPARE(changes, 2); // the failed load's state, then the empty document
+        QCOMPARE(ErrorOf<EHexCancelled>([&] { editor.LoadFromFile(second); }), QStringLiteral("Operation cancelled"));
+        // The previous document stays as it was, edits and history included.
+        QCOMPARE(editor.FileName(), first);
+        QCOMPARE(Contents(editor), Pattern(100000, 1));
+        QVERIFY(editor.Modified());
+        QVERIFY(editor.HasChanged(5));
+        QVERIFY(!editor.ReadOnlyFile());
+        QVERIFY(editor.UndoStorage()->Size() > 0);
+        QCOMPARE(changes, 0);
     }
     QCOMPARE(log.Calls.size(), 1);
     QCOMPARE(editor.CursorShape(), Qt::IBeamCursor);
@@ -364,9 +366,10 @@ void TestDataStore::documentStateFollowsEachStep_data()
     QTest::newRow("empty, no name") << "empty unnamed" << "Untitled" << false << true << 0 << false << true << 1;
     QTest::newRow("file loaded") << "load" << "<source>" << false << false << 3000 << false << true << 1;
     QTest::newRow("load failed") << "load missing" << "<source>" << true << true << 3000 << true << false << 0;
-    // A load that fails part-way leaves an empty Untitled document.
-    QTest::newRow("load cancelled") << "load cancelled" << "Untitled" << false << true << 0 << false << true << 2;
-    QTest::newRow("saved, unmodify") << "save unmodify" << "<target>" << false << false << 3000 << false << true << 0;
+    // A load that fails part-way leaves the previous document as it was.
+    QTest::newRow("load cancelled") << "load cancelled" << "<source>" << true << false << 3000 << true << false << 0;
+    // Saving keeps the undo history.
+    QTest::newRow("saved, unmodify") << "save unmodify" << "<target>" << false << false << 3000 << false << false << 0;
     QTest::newRow("saved as copy") << "save copy" << "<source>" << true << false << 3000 << true << false << 0;
 }
 

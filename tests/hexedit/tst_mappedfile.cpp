@@ -115,12 +115,14 @@ private slots:
     }
 
     // A mapped load reports its progress as a read does, and a cancel ends it
-    // as it ends a read: an empty "Untitled", the file no longer mapped.
+    // as it ends a read: the previous document stays, the file no longer
+    // mapped.
     void aMappedLoadReportsProgressAndCanBeCancelled()
     {
         const QString path = TestTempDir() + QStringLiteral("/cancelled.bin");
         QVERIFY(WriteFile(path, Pattern()));
         THexEditor editor;
+        LoadBytes(editor, QByteArray("previous"));
         QList<int> reports;
         editor.OnProgress = [&](QObject *, THexProgressKind kind, const QString &name, Byte percent, bool &cancel) {
             QCOMPARE(kind, pkLoad);
@@ -133,8 +135,8 @@ private slots:
         QCOMPARE(reports.first(), 0);
         QCOMPARE(reports.last(), 50);
         QVERIFY(std::is_sorted(reports.begin(), reports.end()));
-        QCOMPARE(editor.DataSize(), 0);
-        QCOMPARE(editor.FileName(), QStringLiteral("Untitled"));
+        QCOMPARE(ContentsOf(editor), QByteArray("previous"));
+        QVERIFY(editor.FileName() != path);
         QVERIFY(!Mapped(path));
     }
 

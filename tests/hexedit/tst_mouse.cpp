@@ -1,6 +1,6 @@
 // The caret, focus, mouse and wheel of the hex editor control: clicks and
 // their redirects, drag selection with auto-scroll, clicks on the selection,
-// pointer shapes, caret shapes, Tab, wheel paging and reactions to scrolling.
+// pointer shapes, caret shapes, Tab, the wheel and touchpad scrolling and reactions to scrolling.
 // Mouse events go to the viewport, at points taken from CellRect; the system
 // mouse position follows them, since the control reads it.
 #include "hexeditor.h"
@@ -395,12 +395,12 @@ private slots:
         QCOMPARE(f.Other->hasFocus(), !wantTabs);
     }
 
-    void wheelPagesByTheVisibleRowsLessOne_data()
+    void wheelScrollsTheDesktopsRowsPerNotch_data()
     {
-        QTest::addColumn<int>("startPages"); // TopRow = 2 + pages * (V - 1); -1 the last page
+        QTest::addColumn<int>("startSteps"); // TopRow = 2 + steps * the rows of a notch; -1 the last page
         QTest::addColumn<int>("notches");    // positive down, negative up
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<int>("expectedPages");
+        QTest::addColumn<int>("expectedSteps");
         QTest::addColumn<int>("rowMoved");
         QTest::newRow("one notch down") << 0 << 1 << Qt::KeyboardModifiers() << 1 << 0;
         QTest::newRow("three notches down") << 0 << 3 << Qt::KeyboardModifiers() << 3 << 0;
@@ -410,25 +410,45 @@ private slots:
         QTest::newRow("with Ctrl the cursor moves a row") << 0 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << 1;
     }
 
-    void wheelPagesByTheVisibleRowsLessOne()
+    void wheelScrollsTheDesktopsRowsPerNotch()
     {
-        QFETCH(int, startPages);
+        QFETCH(int, startSteps);
         QFETCH(int, notches);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(int, expectedPages);
+        QFETCH(int, expectedSteps);
         QFETCH(int, rowMoved);
         TFixture f(16 * 1000);
         QVERIFY(f.Ready());
-        const int page = f.Editor->VisibleRowCount() - 1;
-        QVERIFY(page > 2);
-        const auto topOf = [&](int pages) { return pages < 0 ? f.Editor->MaxTopRow() : 2 + pages * page; };
-        f.Editor->SetTopRow(topOf(startPages));
-        QCOMPARE(f.Editor->TopRow(), topOf(startPages));
+        const int step = QApplication::wheelScrollLines();
+        QCOMPARE(step, 3); // the platform's default
+        const auto topOf = [&](int steps) { return steps < 0 ? f.Editor->MaxTopRow() : 2 + steps * step; };
+        f.Editor->SetTopRow(topOf(startSteps));
+        QCOMPARE(f.Editor->TopRow(), topOf(startSteps));
         const TGridCoord cursor = f.Current();
         f.Wheel(notches, modifiers);
-        QCOMPARE(f.Editor->TopRow(), topOf(expectedPages));
+        QCOMPARE(f.Editor->TopRow(), topOf(expectedSteps));
         QCOMPARE(f.Current(), (TGridCoord{cursor.X, cursor.Y + rowMoved}));
         QCOMPARE(f.Editor->CaretPos(), f.ExpectedCaretPos());
+    }
+
+    void touchpadPixelsScrollWholeRowsAsTheyAddUp()
+    {
+        TFixture f(16 * 1000);
+        QVERIFY(f.Ready());
+        const int rowHeight = f.Editor->DefaultRowHeight();
+        const QPoint p = f.PointIn(HexCell(0));
+        const auto swipe = [&](int pixels) {
+            QWheelEvent event(p, f.Viewport()->mapToGlobal(p), QPoint(0, pixels), QPoint(0, pixels), Qt::NoButton,
+                              Qt::NoModifier, Qt::ScrollUpdate, false);
+            QApplication::sendEvent(f.Viewport(), &event);
+        };
+        // Five swipes of 2/5 of a row down: the whole rows they add up to.
+        for (int i = 0; i < 5; ++i)
+            swipe(-rowHeight * 2 / 5);
+        QCOMPARE(f.Editor->TopRow(), 2 + 5 * (rowHeight * 2 / 5) / rowHeight);
+        const int top = f.Editor->TopRow();
+        swipe(rowHeight); // back up: the rest of the other way is dropped
+        QCOMPARE(f.Editor->TopRow(), top - 1);
     }
 
     void scrollingMovesTheCaretAndNotifies()

@@ -1,6 +1,7 @@
 // Undo and redo of each kind of change: the bytes, change marks, Modified,
-// cursor, selection, insert mode and bookmarks come back as they were; one
-// key press is one step; the limits of the undo and the redo history.
+// cursor, selection and bookmarks come back as they were, the editing mode
+// stays; one key press is one step, typed characters in a row are one;
+// saving keeps the history; the limits of the undo and the redo history.
 #include "hexeditor.h"
 #include "hexundostorage.h"
 #include "testsupport.h"
@@ -82,11 +83,12 @@ private slots:
     void undoRestoresTheStateBeforeAndRedoTheStateAfter();
     void oneKeyPressIsOneStepAndCommandsGroupTheirChanges();
     void undoStopsAtTheOldestWholeActionHeld();
-    void modifiedReturnsToFalseAtTheLoadedState();
+    void typedCharactersInARowAreOneStepUpToACursorMove();
+    void undoAndRedoKeepTheEditingModeTheUserChose();
     void anyNewChangeEndsTheRedoHistory();
     void theRedoHistoryIsBoundedAndHoldsNoSecondCopy();
     void undoKeysDoNothingInReadOnlyViewAndTypeNothing();
-    void loadingAndSavingEmptyBothHistories();
+    void savingKeepsBothHistoriesAndLoadingEmptiesThem();
 };
 
 void TestUndo::undoRestoresTheStateBeforeAndRedoTheStateAfter_data()
@@ -216,20 +218,57 @@ void TestUndo::undoStopsAtTheOldestWholeActionHeld()
     QCOMPARE(ContentsOf(*grouped).left(4), QByteArray::fromHex("f0f0f0f0"));
 }
 
-void TestUndo::modifiedReturnsToFalseAtTheLoadedState()
+void TestUndo::typedCharactersInARowAreOneStepUpToACursorMove()
 {
     auto editor = NewUndoEditor(8);
     PlaceCursorAt(*editor, 2, "h1");
     Type(*editor, QStringLiteral("ab"));
+    Key(*editor, Qt::Key_Shift); // changes nothing: the run goes on
+    Type(*editor, QStringLiteral("CD"));
+    QCOMPARE(ContentsOf(*editor), QByteArray::fromHex("0001abcd04050607"));
     QVERIFY(editor->Modified());
     editor->Undo();
-    QVERIFY(editor->Modified());
-    editor->Undo();
+    QCOMPARE(ContentsOf(*editor), QByteArray::fromHex("0001020304050607"));
     QVERIFY(!editor->Modified());
     QVERIFY(!editor->HasChanged(2));
     editor->Redo();
     QVERIFY(editor->Modified());
     QVERIFY(editor->HasChanged(2));
+
+    // A cursor move, a command's change or a mode switch starts a new step.
+    PlaceCursorAt(*editor, 0, "c");
+    Type(*editor, QStringLiteral("x"));
+    Key(*editor, Qt::Key_Right);
+    Key(*editor, Qt::Key_Left);
+    Type(*editor, QStringLiteral("y"));
+    editor->ChangeByte(editor->Data(7), 0x77, 7);
+    Type(*editor, QStringLiteral("z"));
+    editor->Undo();
+    QCOMPARE(ContentsOf(*editor), QByteArray("xy") + QByteArray::fromHex("abcd04050677"));
+    editor->Undo();
+    QCOMPARE(ContentsOf(*editor), QByteArray("xy") + QByteArray::fromHex("abcd04050607"));
+    editor->Undo();
+    QCOMPARE(ContentsOf(*editor), QByteArray("x") + QByteArray::fromHex("01abcd04050607"));
+}
+
+void TestUndo::undoAndRedoKeepTheEditingModeTheUserChose()
+{
+    auto editor = NewUndoEditor(8);
+    editor->SetInsertMode(true);
+    PlaceCursorAt(*editor, 2, "c");
+    Type(*editor, QStringLiteral("ab"));
+    QCOMPARE(editor->DataSize(), 10);
+    Key(*editor, Qt::Key_Insert); // overwrite from now on
+    Key(*editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ContentsOf(*editor), QByteArray::fromHex("0001020304050607"));
+    QVERIFY(!editor->InsertMode());
+    Key(*editor, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!editor->InsertMode());
+    // The next key overwrites, as the mode shown says.
+    PlaceCursorAt(*editor, 0, "c");
+    Type(*editor, QStringLiteral("q"));
+    QCOMPARE(editor->DataSize(), 10);
+    QCOMPARE(editor->Data(0), Byte('q'));
 }
 
 void TestUndo::anyNewChangeEndsTheRedoHistory()
@@ -310,7 +349,7 @@ void TestUndo::undoKeysDoNothingInReadOnlyViewAndTypeNothing()
     QCOMPARE(editor->Data(0), Byte(0));
 }
 
-void TestUndo::loadingAndSavingEmptyBothHistories()
+void TestUndo::savingKeepsBothHistoriesAndLoadingEmptiesThem()
 {
     auto editor = NewUndoEditor(8);
     editor->ChangeByte(0, 1, 0);
@@ -318,10 +357,28 @@ void TestUndo::loadingAndSavingEmptyBothHistories()
     editor->Undo();
     QVERIFY(editor->CanUndo() && editor->CanRedo());
     editor->SaveToFile(TestTempDir() + QStringLiteral("/saved.bin"), true);
-    QVERIFY(!editor->CanUndo() && !editor->CanRedo());
-    editor->ChangeByte(2, 3, 2);
+    QVERIFY(!editor->Modified());
+    QVERIFY(editor->CanUndo() && editor->CanRedo());
+
+    // The document is unmodified exactly at the saved state.
+    editor->Undo();
+    QVERIFY(editor->Modified());
+    editor->Redo();
+    QVERIFY(!editor->Modified());
+    editor->Redo();
+    QVERIFY(editor->Modified());
+    editor->Undo();
+    QVERIFY(!editor->Modified());
+
+    // Past the save and a new change: the saved state cannot come back.
+    editor->Undo();
+    editor->ChangeByte(5, 9, 5);
+    editor->Undo();
+    QVERIFY(editor->Modified());
+
     LoadBytes(*editor, 4);
     QVERIFY(!editor->CanUndo() && !editor->CanRedo());
+    QVERIFY(!editor->Modified());
 }
 
 QTEST_MAIN(TestUndo)
