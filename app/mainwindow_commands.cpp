@@ -76,12 +76,8 @@ void TForm1::SaveDocument()
 {
     if (HexEditor1->FileName() == kUntitled)
         Button4Click(Button4);
-    else {
-        const TProgressDialog progress(*HexEditor1);
-        HexEditor1->SaveToFile(HexEditor1->FileName(), true);
-        UpdateTitle();
-        ReportSaved();
-    }
+    else
+        SaveDocumentTo(HexEditor1->FileName());
 }
 
 void TForm1::OpenFileAtStart(const QString &fileName)

@@ -24,7 +24,8 @@ public:
     {
         TFileSummary &summary = FWalk.Summary();
         const std::uint64_t marked = summary.Marked;
-        if (FWalk.Block(data, size, cut, offset) == 0) {
+        const std::uint64_t withSubstitution = FWalk.Block(data, size, cut, offset);
+        if (withSubstitution == 0) {
             summary.Left += summary.Marked - marked;
             if (!FDryRun)
                 FOutput.Keep(data, cut);
@@ -34,14 +35,19 @@ public:
         TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0, std::move(FFixed));
         FFixed = std::move(fixed.Bytes);
         summary.Replaced += fixed.Count;
+        FLeftOut += withSubstitution - fixed.Count;
         summary.Left += FScanner.CountMarked(FFixed.Data(), 0, FFixed.Size(), FProduced == 0);
         if (!FDryRun)
             FOutput.Replace(offset, FFixed.Data(), FFixed.Size());
         FProduced += FFixed.Size();
     }
 
-    void Commit() { FOutput.Commit(); }
+    void Commit(const TFileIdentity &read) { FOutput.Commit(read); }
+    bool Written() const { return FOutput.Open(); }
     TFileSummary &Summary() { return FWalk.Summary(); }
+    // Removals left out because they would have made a character of the
+    // invalid bytes around them.
+    std::uint64_t LeftOut() const { return FLeftOut; }
 
 private:
     const TMarkScanner &FScanner;
@@ -50,6 +56,7 @@ private:
     TFixedOutput FOutput;
     std::uint64_t FProduced = 0; // bytes of the result so far
     TByteBuffer FFixed;          // the last block fixed, its memory reused
+    std::uint64_t FLeftOut = 0;
 };
 
 TFileSummary Failed(TReport &report, const std::string &file, const std::string &reason)
@@ -65,7 +72,9 @@ TFileSummary Failed(TReport &report, const std::string &file, const std::string 
 TFileSummary FixFile(const std::string &file, const TMarkScanner &scanner, TRunKind kind, TListing listing)
 {
     TBlockReader reader;
-    if (!reader.Open(file))
+    // A FIFO or a device would lose what is read from it, and cannot be
+    // replaced by a fixed copy: refused before a byte is read.
+    if (!reader.Open(file, true))
         return Failed(listing.Report, file, reader.Error());
     listing.Report.BeginFile(file);
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
@@ -73,14 +82,35 @@ TFileSummary FixFile(const std::string &file, const TMarkScanner &scanner, TRunK
         std::size_t keep = 0;
         while (reader.Next(keep)) {
             keep = scanner.Cut(reader.Data(), reader.Size(), reader.AtEnd());
+            if (!reader.AtEnd())
+                keep = scanner.FixCut(reader.Data(), keep);
             run.Block(reader.Data(), reader.Size(), keep, reader.Offset());
         }
+        if (run.LeftOut() > 0)
+            run.Summary().Note = std::to_string(run.LeftOut())
+                                 + " removal(s) left out: each would have joined the invalid bytes around it "
+                                   "into a character";
         run.Summary().Error = reader.Error();
-        // A file read only in part is left as it was.
-        if (run.Summary().Error.empty())
-            run.Commit();
+        // A file read only in part, or changed by another program while it
+        // was read, is left as it was: its fix would lose that program's bytes.
+        if (run.Summary().Error.empty() && !reader.ReadUnchanged())
+            run.Summary().Error = "another program changed it while it was read; it was left as it is";
+        if (run.Summary().Error.empty()) {
+            run.Commit(reader.Identity());
+            // The fixed copy takes the place of this name only.
+            if (run.Written() && reader.Identity().Links > 1)
+                run.Summary().Note += std::string(run.Summary().Note.empty() ? "" : "; ") + "it has " + std::to_string(reader.Identity().Links)
+                                     + " hard links; only this name has the fixed contents, the other links "
+                                       "keep the old ones";
+        }
     } catch (const std::exception &error) {
         run.Summary().Error = dynamic_cast<const std::bad_alloc *>(&error) ? "out of memory" : error.what();
+    }
+    // The counts tell what the file holds now.
+    TFileSummary &summary = run.Summary();
+    if (!summary.Error.empty() && kind == TRunKind::Fix) {
+        summary.Replaced = 0;
+        summary.Left = summary.Marked;
     }
     listing.Report.EndFile(file, run.Summary());
     return run.Summary();

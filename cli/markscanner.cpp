@@ -1,6 +1,7 @@
 #include "markscanner.h"
 
 #include "checkrules.h"
+#include "utf8sequence.h"
 
 namespace {
 
@@ -24,6 +25,25 @@ TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
 std::size_t TMarkScanner::Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const
 {
     return FMode.CutBeforeLastUnit(BlockSpans(data, size), atEnd);
+}
+
+std::size_t TMarkScanner::FixCut(const std::uint8_t *data, std::size_t cut) const
+{
+    if (FMode.Encoding() != TEncoding::Utf8)
+        return cut;
+    const TDocumentSpans spans = BlockSpans(data, cut);
+    std::size_t at = cut;
+    while (at > 0) {
+        const TMarkUnit unit = FMode.UnitAt(spans, at - 1);
+        const std::string *text = unit.Marked ? Substitution(unit) : nullptr;
+        const std::uint8_t lead = data[unit.Start];
+        const bool open = lead >= 0xC2 && lead <= 0xF4
+                          && DecodeUtf8Sequence(data + unit.Start, cut - unit.Start).Invalid != TInvalidUtf8::None;
+        if (!(text && text->empty()) && !open)
+            break;
+        at = unit.Start;
+    }
+    return at;
 }
 
 TMarkUnit TMarkScanner::NextMarked(const std::uint8_t *data, std::size_t size, std::size_t from, std::size_t to,

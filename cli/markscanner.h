@@ -25,6 +25,13 @@ public:
     // whole units, and the rest (at least one byte, unless the block ends
     // the file) is kept for the next block.
     std::size_t Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const;
+    // For --fix: the cut moved back before the units at its end that the
+    // next block could matter to, a removal (a marked unit whose
+    // substitution is empty) or an invalid start of a sequence, so that
+    // "Fix all" sees them with the bytes that follow them and never joins
+    // invalid bytes into a character across the blocks. 0 when the whole
+    // block is such units.
+    std::size_t FixCut(const std::uint8_t *data, std::size_t cut) const;
     // The first marked unit that starts in [from, to) of the block
     // data[0, size), with to a cut; Length 0 when there is none. The unit
     // is decoded with the bytes after it, as the window decodes it.

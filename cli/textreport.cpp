@@ -33,10 +33,15 @@ TTextReport::TTextReport(TEncoding encoding, TRunKind kind)
 {
 }
 
-void TTextReport::Finding(const std::string &file, const TFinding &finding)
+void TTextReport::BeginFile(const std::string &file)
+{
+    FName = QuotedName(file);
+}
+
+void TTextReport::Finding(const std::string &, const TFinding &finding)
 {
     std::string &line = FLine;
-    line.assign(DisplayName(file));
+    line.assign(FName);
     line += ':';
     AppendNumber(line, finding.Line);
     line += ':';
@@ -79,7 +84,7 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
 {
     if (!summary.Error.empty())
         return;
-    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary);
+    std::string line = QuotedName(file) + ": " + Counts(summary);
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);
