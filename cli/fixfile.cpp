@@ -5,9 +5,15 @@
 #include "markscanner.h"
 #include "fixedoutput.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
+
+// The most bytes of result one slice of a block may make, and the fewest
+// bytes of a block a slice takes.
+constexpr std::size_t kResultBound = std::size_t(16) << 20;
+constexpr std::size_t kSliceMinimum = 8;
 
 // The blocks of one file fixed in turn: each block with a substitution is
 // rebuilt by "Fix all", the others pass unchanged.
@@ -32,17 +38,22 @@ public:
             FProduced += cut;
             return;
         }
-        TFixAllResult fixed = FScanner.FixAll(data, cut, offset == 0, std::move(FFixed));
-        FFixed = std::move(fixed.Bytes);
-        summary.Replaced += fixed.Count;
-        FLeftOut += withSubstitution - fixed.Count;
-        summary.Left += FScanner.CountMarked(FFixed.Data(), 0, FFixed.Size(), FProduced == 0);
-        if (!FDryRun)
-            FOutput.Replace(offset, FFixed.Data(), FFixed.Size());
-        FProduced += FFixed.Size();
+        // The block is fixed in slices whose result stays within a bound,
+        // however long the texts put in: each slice ends as a block does
+        // (Cut, FixCut), so that the slices join as the blocks do.
+        const std::size_t sliceLimit =
+            std::max(kSliceMinimum, kResultBound / std::max<std::size_t>(FScanner.LongestSubstitution(), 1));
+        std::uint64_t replaced = 0;
+        for (std::size_t from = 0; from < cut;) {
+            const std::size_t end = SliceEnd(data + from, cut - from, sliceLimit);
+            replaced += FixSlice(data + from, end, offset + from);
+            from += end;
+        }
+        FLeftOut += withSubstitution - replaced;
     }
 
     void Commit(const TFileIdentity &read) { FOutput.Commit(read); }
+
     bool Written() const { return FOutput.Open(); }
     TFileSummary &Summary() { return FWalk.Summary(); }
     // Removals left out because they would have made a character of the
@@ -50,6 +61,34 @@ public:
     std::uint64_t LeftOut() const { return FLeftOut; }
 
 private:
+    // Where a slice of the size bytes at data ends: the whole when it fits
+    // in limit, else a cut that ends as a block does, a longer one when
+    // that would leave nothing.
+    std::size_t SliceEnd(const std::uint8_t *data, std::size_t size, std::size_t limit) const
+    {
+        for (std::size_t length = limit; length < size; length *= 2) {
+            const std::size_t end = FScanner.FixCut(data, FScanner.Cut(data, length, false));
+            if (end > 0)
+                return end;
+        }
+        return size;
+    }
+
+    // Fixes the size bytes at data, which start at offset in the file, and
+    // writes the result; returns the number of units replaced.
+    std::uint64_t FixSlice(const std::uint8_t *data, std::size_t size, std::uint64_t offset)
+    {
+        TFixAllResult fixed = FScanner.FixAll(data, size, offset == 0, std::move(FFixed));
+        FFixed = std::move(fixed.Bytes);
+        TFileSummary &summary = FWalk.Summary();
+        summary.Replaced += fixed.Count;
+        summary.Left += FScanner.CountMarked(FFixed.Data(), 0, FFixed.Size(), FProduced == 0);
+        if (!FDryRun)
+            FOutput.Replace(offset, FFixed.Data(), FFixed.Size());
+        FProduced += FFixed.Size();
+        return fixed.Count;
+    }
+
     const TMarkScanner &FScanner;
     bool FDryRun;
     TFindingWalk FWalk;

@@ -3,6 +3,8 @@
 #include "checkrules.h"
 #include "utf8sequence.h"
 
+#include <algorithm>
+
 namespace {
 
 // The block as the engine's two pieces (the second one empty).
@@ -20,6 +22,10 @@ TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
     FMode.SetUtf8Options(rules.Utf8.MarkAllNonAscii, rules.Utf8.Allow);
     FMode.SetSubstitutions(rules.Substitutions);
     FMode.UpdateRules();
+    for (const auto &[codePoint, text] : rules.Substitutions.CodePoints)
+        FLongestSubstitution = std::max(FLongestSubstitution, text.size());
+    for (const auto &[value, text] : rules.Substitutions.Bytes)
+        FLongestSubstitution = std::max(FLongestSubstitution, text.size());
 }
 
 std::size_t TMarkScanner::Cut(const std::uint8_t *data, std::size_t size, bool atEnd) const

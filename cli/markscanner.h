@@ -49,9 +49,13 @@ public:
     TFixAllResult FixAll(const std::uint8_t *data, std::size_t size, bool documentStart, TByteBuffer output) const;
     // Whether columns count characters rather than bytes.
     bool CountsCharacters() const { return FMode.Encoding() == TEncoding::Utf8; }
+    // The length of the longest text of the substitution table: what one
+    // unit can grow to in a fix.
+    std::size_t LongestSubstitution() const { return FLongestSubstitution; }
 
 private:
     TMarkingMode FMode;
+    std::size_t FLongestSubstitution = 0;
     // Names already made, by value.
     mutable std::unordered_map<std::uint64_t, std::string> FNames;
 };
