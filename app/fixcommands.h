@@ -35,6 +35,9 @@ private:
     // Why the unit cannot be changed ("" when it can): nothing marked there,
     // a read-only view, or a size change the control forbids.
     QString CannotChange(const TMarkUnit &unit, std::size_t newLength) const;
+    // Whether removing the unit would join the invalid bytes on its two
+    // sides into a character (UTF-8 mode).
+    bool RemovalJoins(const TMarkUnit &unit) const;
     // The unit at the cursor and its substitution, for "Fix" and "Fix all";
     // Refusal tells why neither can go on ("" when they can).
     struct TSubstitutionTarget {
