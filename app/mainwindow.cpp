@@ -5,6 +5,7 @@
 #include "charfieldpainter.h"
 #include "configuration.h"
 #include "dialogs.h"
+#include "fileidentity.h"
 #include "documentstatistics.h"
 #include "fixcommands.h"
 #include "hexeditor.h"
@@ -200,12 +201,13 @@ bool TForm1::SaveDocumentTo(const QString &fileName)
                              .arg(fileName),
                          QStringLiteral("Save anyway")))
         return false;
+    const std::uint64_t links = TFileIdentity::OfPath(NativeFileName(fileName)).Links;
     {
         const TProgressDialog progress(*HexEditor1);
         HexEditor1->SaveToFile(fileName, true);
     }
     UpdateTitle();
-    ReportSaved();
+    ReportSaved(links);
     return true;
 }
 
