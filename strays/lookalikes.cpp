@@ -75,26 +75,8 @@ const TLookAlikeTable &Table()
     return table;
 }
 
-// The characters around a position, read without marking.
-struct TChar {
-    char32_t C = 0;
-    std::size_t Start = 0;
-    std::size_t End = 0;
-    bool Ok = false;
-};
+using TChar = TUtf8Char;
 
-TChar CharAt(const TDocumentSpans &spans, std::size_t pos)
-{
-    const std::size_t size = TotalSize(spans);
-    if (pos >= size)
-        return {};
-    std::uint8_t bytes[4];
-    const std::size_t available = std::min<std::size_t>(4, size - pos);
-    for (std::size_t i = 0; i < available; ++i)
-        bytes[i] = ByteAt(spans, pos + i);
-    const TUtf8Sequence sequence = DecodeUtf8Sequence(bytes, available);
-    return {sequence.CodePoint, pos, pos + sequence.Length, sequence.Invalid == TInvalidUtf8::None};
-}
 
 bool IsWordCharacter(const TChar &c)
 {
@@ -144,7 +126,7 @@ bool IsLookAlikeInWord(const TDocumentSpans &spans, std::size_t start, std::size
     word.Count(codePoint, script);
     const std::size_t low = start > WordReach ? start - WordReach : 0;
     for (std::size_t pos = start; pos > low;) {
-        const TChar c = CharAt(spans, Utf8UnitStart(spans, pos - 1));
+        const TChar c = Utf8CharBefore(spans, pos);
         if (c.End != pos || !IsWordCharacter(c))
             break;
         word.Count(c.C, script);
@@ -152,7 +134,7 @@ bool IsLookAlikeInWord(const TDocumentSpans &spans, std::size_t start, std::size
     }
     const std::size_t high = start + length + WordReach;
     for (std::size_t pos = start + length; pos < high;) {
-        const TChar c = CharAt(spans, pos);
+        const TChar c = Utf8CharAt(spans, pos);
         if (!IsWordCharacter(c))
             break;
         word.Count(c.C, script);

@@ -33,35 +33,8 @@ bool IsNoBreakOrThinSpace(char32_t c)
     return c == 0x00A0 || c == 0x202F || c == 0x2007 || c == 0x2009;
 }
 
-// ----- Characters around a position, read without marking -------------------------------
+using TChar = TUtf8Char;
 
-struct TChar {
-    char32_t C = 0;
-    std::size_t Start = 0;
-    std::size_t End = 0;
-    bool Ok = false; // a valid character; false at either end or for invalid bytes
-};
-
-TChar CharAt(const TDocumentSpans &spans, std::size_t pos)
-{
-    const std::size_t size = TotalSize(spans);
-    if (pos >= size)
-        return {};
-    std::uint8_t bytes[4];
-    const std::size_t available = std::min<std::size_t>(4, size - pos);
-    for (std::size_t i = 0; i < available; ++i)
-        bytes[i] = ByteAt(spans, pos + i);
-    const TUtf8Sequence sequence = DecodeUtf8Sequence(bytes, available);
-    return {sequence.CodePoint, pos, pos + sequence.Length, sequence.Invalid == TInvalidUtf8::None};
-}
-
-TChar CharBefore(const TDocumentSpans &spans, std::size_t pos)
-{
-    if (pos == 0)
-        return {};
-    const TChar c = CharAt(spans, Utf8UnitStart(spans, pos - 1));
-    return c.End == pos ? c : TChar{};
-}
 
 // ----- Properties ----------------------------------------------------------------------------
 
@@ -106,7 +79,7 @@ UScriptCode WritingScriptBefore(const TDocumentSpans &spans, TChar c)
         const UScriptCode script = ScriptOf(c.C);
         if (script != USCRIPT_INHERITED)
             return script;
-        c = CharBefore(spans, c.Start);
+        c = Utf8CharBefore(spans, c.Start);
     }
     return USCRIPT_INVALID_CODE;
 }
@@ -183,12 +156,12 @@ bool Has(char32_t c, UProperty property)
 // uses joiners; ZWJ also inside an emoji sequence.
 bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
-    const TChar before = CharBefore(spans, unit.Start);
+    const TChar before = Utf8CharBefore(spans, unit.Start);
     // Of joiners written twice or more, the first does the work and the
     // others are stray: the first is judged by what follows them all.
-    TChar after = CharAt(spans, unit.Start + unit.Length);
+    TChar after = Utf8CharAt(spans, unit.Start + unit.Length);
     for (int step = 0; step < 8 && after.Ok && (after.C == Zwnj || after.C == Zwj); ++step)
-        after = CharAt(spans, after.End);
+        after = Utf8CharAt(spans, after.End);
     if (!before.Ok)
         return false;
     if (IsVirama(before.C))
@@ -212,7 +185,7 @@ bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
     // or emoji component after.
     TChar base = before;
     for (int step = 0; step < 2 && base.Ok && (base.C == Vs16 || Has(base.C, UCHAR_EMOJI_MODIFIER)); ++step)
-        base = CharBefore(spans, base.Start);
+        base = Utf8CharBefore(spans, base.Start);
     const bool emojiBefore = base.Ok && base.C >= 0x80 && Has(base.C, UCHAR_EXTENDED_PICTOGRAPHIC);
     const bool emojiAfter =
         after.C >= 0x80 && (Has(after.C, UCHAR_EXTENDED_PICTOGRAPHIC) || Has(after.C, UCHAR_EMOJI_COMPONENT));
@@ -221,7 +194,7 @@ bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 
 bool VariationSelectorIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
-    const TChar before = CharBefore(spans, unit.Start);
+    const TChar before = Utf8CharBefore(spans, unit.Start);
     if (!before.Ok)
         return false;
     const char32_t c = unit.CodePoint;
@@ -241,19 +214,19 @@ bool VariationSelectorIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit 
 bool TagIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
     const std::size_t low = unit.Start > Utf8ContextReach ? unit.Start - Utf8ContextReach : 0;
-    TChar back = CharBefore(spans, unit.Start);
+    TChar back = Utf8CharBefore(spans, unit.Start);
     if (unit.CodePoint == CancelTag && !(back.Ok && IsTag(back.C)))
         return false;
     while (back.Ok && IsTag(back.C) && back.Start > low)
-        back = CharBefore(spans, back.Start);
+        back = Utf8CharBefore(spans, back.Start);
     if (!back.Ok || back.C != BlackFlag)
         return false;
     if (unit.CodePoint == CancelTag)
         return true;
     const std::size_t high = unit.Start + Utf8ContextReach;
-    TChar ahead = CharAt(spans, unit.Start + unit.Length);
+    TChar ahead = Utf8CharAt(spans, unit.Start + unit.Length);
     while (ahead.Ok && IsTag(ahead.C) && ahead.End < high)
-        ahead = CharAt(spans, ahead.End);
+        ahead = Utf8CharAt(spans, ahead.End);
     return ahead.Ok && ahead.C == CancelTag;
 }
 
@@ -268,8 +241,8 @@ bool IsVisible(char32_t c)
 // spaces, with something visible on the other side.
 bool ZeroWidthSpaceIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
-    const TChar before = CharBefore(spans, unit.Start);
-    const TChar after = CharAt(spans, unit.Start + unit.Length);
+    const TChar before = Utf8CharBefore(spans, unit.Start);
+    const TChar after = Utf8CharAt(spans, unit.Start + unit.Length);
     if (!before.Ok || !after.Ok)
         return false;
     const bool noSpaceBefore = IsLetterOrMark(before.C) && InScripts(NoSpaceScripts(), WritingScriptBefore(spans, before));
@@ -280,8 +253,8 @@ bool ZeroWidthSpaceIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &un
 // SOFT HYPHEN between two letters.
 bool SoftHyphenIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
-    const TChar before = CharBefore(spans, unit.Start);
-    const TChar after = CharAt(spans, unit.Start + unit.Length);
+    const TChar before = Utf8CharBefore(spans, unit.Start);
+    const TChar after = Utf8CharAt(spans, unit.Start + unit.Length);
     return before.Ok && after.Ok && IsLetterOrMark(before.C) && (Category(after.C) & U_GC_L_MASK);
 }
 
@@ -290,7 +263,7 @@ bool BidiMarkIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
     const std::size_t low = unit.Start > Utf8ContextReach ? unit.Start - Utf8ContextReach : 0;
     for (std::size_t pos = unit.Start; pos > low;) {
-        const TChar c = CharBefore(spans, pos);
+        const TChar c = Utf8CharBefore(spans, pos);
         if (c.End != pos)
             break;
         if (c.Ok && IsRightToLeft(c.C))
@@ -299,7 +272,7 @@ bool BidiMarkIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
     }
     const std::size_t high = std::min(TotalSize(spans), unit.Start + unit.Length + Utf8ContextReach);
     for (std::size_t pos = unit.Start + unit.Length; pos < high;) {
-        const TChar c = CharAt(spans, pos);
+        const TChar c = Utf8CharAt(spans, pos);
         if (c.Ok && IsRightToLeft(c.C))
             return true;
         pos = c.End;
@@ -317,8 +290,8 @@ bool IsCjk(char32_t c)
 // The no-break and thin spaces where typography puts them.
 bool SpaceIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
 {
-    const TChar before = CharBefore(spans, unit.Start);
-    const TChar after = CharAt(spans, unit.Start + unit.Length);
+    const TChar before = Utf8CharBefore(spans, unit.Start);
+    const TChar after = Utf8CharAt(spans, unit.Start + unit.Length);
     if (unit.CodePoint == 0x3000)
         return (before.Ok && IsCjk(before.C)) || (after.Ok && IsCjk(after.C));
     if (!before.Ok || !after.Ok)
@@ -329,7 +302,7 @@ bool SpaceIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
     // Digit grouping, a number with its unit, currency or percent sign, and
     // an amount word with its currency; a "{0}" placeholder stands for a
     // number.
-    const bool number = IsDigit(b) || (b == '}' && IsDigit(CharBefore(spans, before.Start).C));
+    const bool number = IsDigit(b) || (b == '}' && IsDigit(Utf8CharBefore(spans, before.Start).C));
     const bool numberAfter = IsDigit(a) || a == '{';
     const bool letterBefore = IsLetterOrMark(b), letterAfter = Category(a) & U_GC_L_MASK;
     const bool unitAfter = letterAfter || (Category(a) & (U_GC_SC_MASK | U_GC_SO_MASK)) || a == '%' || a == 0x2030
@@ -354,7 +327,7 @@ bool SpaceIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
         return true;
     // After an abbreviation's full stop: "z. B.", "S. 5".
     if (b == '.' && ((Category(a) & U_GC_L_MASK) || IsDigit(a))) {
-        const TChar letter = CharBefore(spans, before.Start);
+        const TChar letter = Utf8CharBefore(spans, before.Start);
         return letter.Ok && (Category(letter.C) & U_GC_L_MASK);
     }
     return false;

@@ -179,6 +179,23 @@ std::size_t Utf8UnitStart(const TDocumentSpans &spans, std::size_t pos)
     return pos;
 }
 
+TUtf8Char Utf8CharAt(const TDocumentSpans &spans, std::size_t pos)
+{
+    if (pos >= TotalSize(spans))
+        return {};
+    const TByteWindow window = ReadWindow(spans, pos);
+    const TUtf8Sequence sequence = DecodeUtf8Sequence(window.Bytes, window.Available);
+    return {sequence.CodePoint, pos, pos + sequence.Length, sequence.Invalid == TInvalidUtf8::None};
+}
+
+TUtf8Char Utf8CharBefore(const TDocumentSpans &spans, std::size_t pos)
+{
+    if (pos == 0)
+        return {};
+    const TUtf8Char c = Utf8CharAt(spans, Utf8UnitStart(spans, pos - 1));
+    return c.End == pos ? c : TUtf8Char{};
+}
+
 TUtf8Unit Utf8CharacterHolding(const TDocumentSpans &spans, std::size_t pos)
 {
     TUtf8Unit unit;

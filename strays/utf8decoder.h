@@ -94,6 +94,19 @@ TUtf8Unit Utf8UnitContaining(const TDocumentSpans &spans, std::size_t pos, const
                              TUtf8Context context = {});
 // The start of the unit that contains pos (below the size).
 std::size_t Utf8UnitStart(const TDocumentSpans &spans, std::size_t pos);
+// A character around a position, read without marking, for the rules that
+// look at neighbours.
+struct TUtf8Char {
+    char32_t C = 0;
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    bool Ok = false; // a valid character; false at either end or for invalid bytes
+};
+// The unit that starts at pos (End 0 past the end).
+TUtf8Char Utf8CharAt(const TDocumentSpans &spans, std::size_t pos);
+// The unit that ends at pos (End 0 at the start).
+TUtf8Char Utf8CharBefore(const TDocumentSpans &spans, std::size_t pos);
+
 // The valid character of two to four bytes that holds the byte at pos;
 // Length 0 when the byte is ASCII, invalid or past the end. A fix of single
 // bytes leaves such characters whole.

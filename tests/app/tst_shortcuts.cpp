@@ -25,19 +25,6 @@ namespace {
 // Line 1 "Hi<TAB>!" CRLF, line 2 0x93 "q" LF, line 3 ESC 0x93 "z".
 const QByteArray kText("Hi\t!\r\n\x93q\n\x1B\x93z", 12);
 
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestShortcuts : public QObject {
@@ -62,7 +49,7 @@ private slots:
             FShown.append(request);
             return TDialogAnswer{!FChosenFile.isEmpty(), FChosenFile, {}};
         });
-        WriteFile(TextFile(), kText);
+        WriteTestFile(TextFile(), kText);
         FForm = std::make_unique<TForm1>();
         FForm->show();
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
@@ -136,7 +123,7 @@ private slots:
         QCOMPARE(FShown.size(), 0);
         QByteArray expected = kText;
         expected[6] = '"';
-        QCOMPARE(ReadFile(TextFile()), expected);
+        QCOMPARE(ReadTestFile(TextFile()), expected);
         QVERIFY(!Editor().Modified());
     }
 

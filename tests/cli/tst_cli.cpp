@@ -7,6 +7,8 @@
 #include "substitutions.h"
 #include "utf8decoder.h"
 
+#include "tempdirs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -58,19 +60,6 @@ TRunResult Run(const QString &folder, const QStringList &arguments, const QByteA
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
-}
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // The default ranges, written out: everything but printable ASCII, LF and CR.
@@ -224,13 +213,13 @@ void TestCli::initTestCase()
     QFile::setPermissions(FDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                            | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     FConfig = Path(QStringLiteral("sorvane.ini"));
-    WriteFile(FConfig, DefaultConfig);
-    WriteFile(Path(QStringLiteral("utf8.ini")), DefaultConfig + "Encoding=UTF-8\n");
-    WriteFile(Path(QStringLiteral("zero.ini")), "[Sorvane]\n");
-    WriteFile(Path(QStringLiteral("clean.txt")), "plain text\r\nonly\n");
-    WriteFile(Path(QStringLiteral("marked.txt")), "one \x01 byte\n");
-    WriteFile(Path(QStringLiteral("empty.txt")), "");
-    WriteFile(Path(QStringLiteral("small.txt")), "ok\tx\x93\r\n\xC2\xA0y\xE2\x80\x8Bz\n\xFF");
+    WriteTestFile(FConfig, DefaultConfig);
+    WriteTestFile(Path(QStringLiteral("utf8.ini")), DefaultConfig + "Encoding=UTF-8\n");
+    WriteTestFile(Path(QStringLiteral("zero.ini")), "[Sorvane]\n");
+    WriteTestFile(Path(QStringLiteral("clean.txt")), "plain text\r\nonly\n");
+    WriteTestFile(Path(QStringLiteral("marked.txt")), "one \x01 byte\n");
+    WriteTestFile(Path(QStringLiteral("empty.txt")), "");
+    WriteTestFile(Path(QStringLiteral("small.txt")), "ok\tx\x93\r\n\xC2\xA0y\xE2\x80\x8Bz\n\xFF");
     QDir(FDir.path()).mkdir(QStringLiteral("folder"));
 }
 
@@ -315,7 +304,7 @@ void TestCli::unreadableFile()
                    QStringLiteral("--")};
     }
     const QString locked = Path(QStringLiteral("locked.txt"));
-    WriteFile(locked, "secret\n");
+    WriteTestFile(locked, "secret\n");
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     const TRunResult run =
         Run(FDir.path(), {"--check", "--config=" + FConfig, "locked.txt", "marked.txt"}, {}, wrapper);
@@ -411,8 +400,8 @@ void TestCli::fix()
     QFETCH(QByteArray, content);
     const QString file = Path(QStringLiteral("fix.txt"));
     const QString clean = Path(QStringLiteral("fixclean.txt"));
-    WriteFile(file, content);
-    WriteFile(clean, "nothing to do\n");
+    WriteTestFile(file, content);
+    WriteTestFile(clean, "nothing to do\n");
     QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
     struct stat before {};
     QCOMPARE(stat(QFile::encodeName(clean).constData(), &before), 0);
@@ -424,7 +413,7 @@ void TestCli::fix()
 
     const QByteArray fixed = LibraryFixAll(content, encoding == QLatin1String("utf-8"));
     QVERIFY(fixed != content);
-    QCOMPARE(ReadFile(file), dryRun ? content : fixed);
+    QCOMPARE(ReadTestFile(file), dryRun ? content : fixed);
     struct stat fixedStat {};
     QCOMPARE(stat(QFile::encodeName(file).constData(), &fixedStat), 0);
     QCOMPARE(fixedStat.st_mode & 07777, 0640u);
@@ -458,11 +447,11 @@ void TestCli::fullDiskLeavesOriginal()
     while (content.size() < 48 * 1024)
         content += "x\xC2\xA0";
     const QString file = disk + QStringLiteral("/full.txt");
-    WriteFile(file, content);
+    WriteTestFile(file, content);
     const TRunResult run = Run(disk, {"--fix", "--encoding=utf-8", "--config=" + FConfig, "full.txt"});
     QCOMPARE(run.Status, 2);
     QVERIFY2(run.Err.contains("full.txt") && run.Err.contains("No space left on device"), run.Err.constData());
-    QCOMPARE(ReadFile(file), content);
+    QCOMPARE(ReadTestFile(file), content);
     QCOMPARE(QDir(disk).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList{"full.txt"});
 }
 
@@ -484,7 +473,7 @@ void TestCli::largeFile()
     static const QByteArray content = MixedText(2 * 1024 * 1024 + 777);
     const QString file = Path(QStringLiteral("large.txt"));
     if (!QFileInfo::exists(file))
-        WriteFile(file, content);
+        WriteTestFile(file, content);
     const QString encoding = utf8 ? QStringLiteral("--encoding=utf-8") : QStringLiteral("--encoding=bytes");
     const TRunResult run = Run(FDir.path(), {"--check", encoding, "--config=" + FConfig,
                                              standardInput ? QStringLiteral("-") : QStringLiteral("large.txt")},
@@ -503,7 +492,7 @@ void TestCli::largeFile()
     QVERIFY(QFile::copy(file, copy));
     const TRunResult fix = Run(FDir.path(), {"--fix", "-q", encoding, "--config=" + FConfig, "largefix.txt"});
     QCOMPARE(fix.Status, 1);
-    QVERIFY(ReadFile(copy) == LibraryFixAll(content, utf8));
+    QVERIFY(ReadTestFile(copy) == LibraryFixAll(content, utf8));
 }
 
 void TestCli::missingConfigIsNotCreated()
@@ -550,7 +539,7 @@ void TestCli::namesAsTheWindowDoes()
     QFETCH(QByteArray, content);
     QFETCH(int, offset);
     QFETCH(QByteArray, name);
-    WriteFile(Path(QStringLiteral("names.txt")), content);
+    WriteTestFile(Path(QStringLiteral("names.txt")), content);
     const TRunResult run = Run(FDir.path(), {"--check", "--encoding=utf-8", "--config=" + FConfig, "names.txt"});
     QCOMPARE(run.Status, 1);
 
@@ -593,12 +582,12 @@ void TestCli::fixesAnyName()
 // it: the bytes of both are fixed.
 void TestCli::fixesWithEverySubstitutionSection()
 {
-    WriteFile(Path(QStringLiteral("twice.ini")),
+    WriteTestFile(Path(QStringLiteral("twice.ini")),
               DefaultConfig + "[Substitutions]\n0x93=<\n[Other]\n0x94=no\n[substitutions]\n0x94=>\n");
-    WriteFile(Path(QStringLiteral("twice.txt")), "a\x93q\x94z\n");
+    WriteTestFile(Path(QStringLiteral("twice.txt")), "a\x93q\x94z\n");
     const TRunResult run = Run(FDir.path(), {"--fix", "--config=twice.ini", "twice.txt"});
     QVERIFY2(run.Status == 0, run.Out + run.Err);
-    QCOMPARE(ReadFile(Path(QStringLiteral("twice.txt"))), QByteArray("a<q>z\n"));
+    QCOMPARE(ReadTestFile(Path(QStringLiteral("twice.txt"))), QByteArray("a<q>z\n"));
 }
 
 // Bytes mode fixes single bytes, never the bytes of a UTF-8 character: the
@@ -606,10 +595,10 @@ void TestCli::fixesWithEverySubstitutionSection()
 // left with the reason; the lone A0 and 94 of Windows-1252 text are fixed.
 void TestCli::bytesModeLeavesCharactersWhole()
 {
-    WriteFile(Path(QStringLiteral("whole.txt")), "a\xC2\xA0" "b\xE2\x80\x94" "c\xA0" "d\x94\n");
+    WriteTestFile(Path(QStringLiteral("whole.txt")), "a\xC2\xA0" "b\xE2\x80\x94" "c\xA0" "d\x94\n");
     const TRunResult run = Run(FDir.path(), {"--fix", "--encoding=bytes", "--config=" + FConfig, "whole.txt"});
     QCOMPARE(run.Status, 1);
-    QCOMPARE(ReadFile(Path(QStringLiteral("whole.txt"))), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c d\"\n"));
+    QCOMPARE(ReadTestFile(Path(QStringLiteral("whole.txt"))), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c d\"\n"));
     QVERIFY2(run.Out.contains("offset 0x2: 0xA0 NO-BREAK SPACE in Latin-1 (A0): left, part of U+00A0 NO-BREAK "
                               "SPACE (C2 A0); --encoding=utf-8 fixes characters\n"),
              run.Out.constData());
@@ -642,7 +631,7 @@ void TestCli::judgesAcrossBlockEdges()
     const int block = 256 << 10;
     for (int shift = -4200; shift <= 200; shift += 397) {
         const QByteArray content = QByteArray(block + shift - fixture.size(), 'x') + ' ' + fixture + " end\n";
-        WriteFile(Path(QStringLiteral("edge.txt")), content);
+        WriteTestFile(Path(QStringLiteral("edge.txt")), content);
         const TRunResult run =
             Run(FDir.path(), {"--check", "--encoding=utf-8", "--format=json", "--config=" + FConfig, "edge.txt"});
         QVERIFY2(run.Out.contains(",\"marked\":" + QByteArray::number(marked) + ","),

@@ -4,27 +4,12 @@
 #include "settingsfile.h"
 #include "sysutils.h"
 
+#include "tempdirs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
@@ -54,7 +39,7 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QList<int>, marked);
-        WriteFile(Ini(), content);
+        WriteTestFile(Ini(), content);
         TByteSet expected;
         for (int value : marked)
             expected.Add(std::uint8_t(value));
@@ -82,7 +67,7 @@ private slots:
     // named with the file and the line.
     void markingSettings()
     {
-        WriteFile(Ini(), "\xEF\xBB\xBF[Sorvane]\r\nEncoding=UTF-8\r\nMarkAllNonAscii=2\r\nAllow=U+00E9, U+2014\r\n"
+        WriteTestFile(Ini(), "\xEF\xBB\xBF[Sorvane]\r\nEncoding=UTF-8\r\nMarkAllNonAscii=2\r\nAllow=U+00E9, U+2014\r\n"
                          "[Substitutions]\r\n0x93=<\r\nU+12G4=x\r\n[Other]\r\n0x94=no\r\n"
                          "[substitutions]\r\n0x94=>\r\nU+00A0=\"\xE2\x80\xAF\"\r\n0x93=(\r\n");
         const TMarkingSettings settings = ReadMarkingSettings(Ini());
@@ -104,7 +89,7 @@ private slots:
 
     void writes()
     {
-        WriteFile(Ini(), "[Sorvane]\nAllow=U+00E9\n");
+        WriteTestFile(Ini(), "[Sorvane]\nAllow=U+00E9\n");
         AddAllowedCodePoint(Ini(), 0x2014);
         AddAllowedCodePoint(Ini(), 0xE9);
         AddAllowedCodePoint(Ini(), 0x2014);
@@ -115,7 +100,7 @@ private slots:
         QVERIFY(settings.SubstitutionErrors.empty());
         QCOMPARE(settings.Substitutions.CodePoints, DefaultSubstitutions().CodePoints);
         QCOMPARE(settings.Substitutions.Bytes, DefaultSubstitutions().Bytes);
-        QVERIFY(ReadFile(Ini()).startsWith("[Sorvane]\nAllow=U+00E9 U+2014\n"));
+        QVERIFY(ReadTestFile(Ini()).startsWith("[Sorvane]\nAllow=U+00E9 U+2014\n"));
     }
 
     void unreadableFileRaises()

@@ -1,8 +1,14 @@
-// Temporary folders for the test programs: one per run, and one that this
-// process cannot write.
+// Temporary folders for the test programs (one per run, and one that this
+// process cannot write) and the files the tests put in them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+// Writes the file; the test fails when it cannot.
+void WriteTestFile(const QString &path, const QByteArray &content);
+// The file's bytes; empty when it cannot be read.
+QByteArray ReadTestFile(const QString &path);
 
 // A fresh temporary directory's path for the running test (removed at exit).
 QString TestTempDir();
