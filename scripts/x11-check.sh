@@ -1,8 +1,8 @@
 #!/bin/sh
 # Starts a copy of the built program in a real X window under Xvfb and
-# checks that its window appears at the stored height, at least as wide as
-# the stored width (wider when a whole row of the control needs it), and
-# that it creates sorvane.ini beside itself with the defaults. Leaves a
+# checks that its window appears at the stored height (under its menu bar),
+# at least as wide as the stored width (wider when a whole row of the
+# control needs it), and that it creates sorvane.ini beside itself with the defaults. Leaves a
 # screenshot in BUILD_DIR/x11-check.png.
 # Usage: scripts/x11-check.sh BUILD_DIR
 set -eu
@@ -28,8 +28,10 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvane$' | hea
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 width=${size%x*}
 height=${size#*x}
-# The stored 688x453, widened to the row's width when the font needs it.
-[ "$height" = "453" ] && [ "$width" -ge 688 ] || fail "window size is $size, not 453 high and at least 688 wide"
+# The stored 688x453 under the menu bar (one line of the menu font), widened
+# to the row's width when the font needs it.
+[ "$height" -gt 453 ] && [ "$height" -le 517 ] && [ "$width" -ge 688 ] ||
+    fail "window size is $size, not 453 high under a menu bar and at least 688 wide"
 
 expected=$(printf '[Sorvane]\n'; for pair in 1:0:9 2:11:12 3:14:31 4:127:255 5:0:0 6:0:0 7:0:0 8:0:0 9:0:0 10:0:0; do
     IFS=: read -r n start end <<RANGE
