@@ -200,22 +200,17 @@ TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker
                                   TFixRange range)
 {
     std::string_view text;
-    char letter = 0;
     return FixMarkedUnits(
         spans, marker, context, std::move(output),
         [&](const TUtf8Unit &unit) -> const std::string_view * {
             const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
-            if (replacement) {
-                text = *replacement;
-                return &text;
-            }
             // A look-alike becomes the letter it imitates.
-            if (unit.Mark == TUtf8MarkReason::LookAlike) {
-                letter = char(LookAlikeTarget(unit.CodePoint));
-                text = std::string_view(&letter, 1);
-                return &text;
-            }
-            return nullptr;
+            if (!replacement && unit.Mark == TUtf8MarkReason::LookAlike)
+                replacement = LookAlikeText(unit.CodePoint);
+            if (!replacement)
+                return nullptr;
+            text = *replacement;
+            return &text;
         },
         range);
 }

@@ -4,6 +4,7 @@
 #include "utf8sequence.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -119,6 +120,18 @@ char32_t LookAlikeTarget(char32_t codePoint)
     return codePoint < 0x370 ? 0 : Table().Target(codePoint);
 }
 
+const std::string *LookAlikeText(char32_t codePoint)
+{
+    static const std::array<std::string, 128> texts = [] {
+        std::array<std::string, 128> all;
+        for (std::size_t c = 0; c < all.size(); ++c)
+            all[c] = std::string(1, char(c));
+        return all;
+    }();
+    const char32_t letter = LookAlikeTarget(codePoint);
+    return letter != 0 ? &texts[letter] : nullptr;
+}
+
 bool IsLookAlikeInWord(const TDocumentSpans &spans, std::size_t start, std::size_t length, char32_t codePoint)
 {
     const UScriptCode script = ScriptOf(codePoint);
@@ -141,16 +154,4 @@ bool IsLookAlikeInWord(const TDocumentSpans &spans, std::size_t start, std::size
         pos = c.End;
     }
     return word.Ascii > 0 && word.Other == 0 && word.Latin > word.Same;
-}
-
-std::size_t WordEndFrom(const TDocumentSpans &spans, std::size_t pos)
-{
-    const std::size_t end = std::min(TotalSize(spans), pos + WordReach);
-    while (pos < end) {
-        const std::uint8_t byte = ByteAt(spans, pos);
-        if (byte < 0x80 && !IsAsciiLetter(byte))
-            break;
-        ++pos;
-    }
-    return pos;
 }

@@ -16,9 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The Latin letter that the non-Latin letter looks like, or 0.
 char32_t LookAlikeTarget(char32_t codePoint);
+// That letter as the text a fix puts in the look-alike's place; nullptr
+// when the letter has none.
+const std::string *LookAlikeText(char32_t codePoint);
 
 // Whether the letter at [start, start + length) of the spans, which has a
 // target, stands in a word of Latin letters as described above.
@@ -29,7 +33,3 @@ inline bool IsAsciiLetter(std::uint8_t byte)
 {
     return std::uint8_t((byte | 0x20) - 'a') < 26;
 }
-
-// The end of the word that begins at or continues through pos: the first
-// ASCII byte from pos on that is not a letter, at most 256 bytes on.
-std::size_t WordEndFrom(const TDocumentSpans &spans, std::size_t pos);

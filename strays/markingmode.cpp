@@ -7,7 +7,6 @@
 #include "utf8scan.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -27,18 +26,6 @@ TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_
     unit.CodePoint = value.CodePoint;
     unit.Mark = reason;
     return unit;
-}
-
-// The one-letter texts that replace look-alikes, by ASCII letter.
-const std::string *LetterText(char32_t letter)
-{
-    static const std::array<std::string, 128> texts = [] {
-        std::array<std::string, 128> all;
-        for (std::size_t c = 0; c < all.size(); ++c)
-            all[c] = std::string(1, char(c));
-        return all;
-    }();
-    return letter > 0 && letter < 0x80 ? &texts[letter] : nullptr;
 }
 
 } // namespace
@@ -333,7 +320,7 @@ const std::string *TMarkingMode::Substitution(const TMarkValue &value) const
     if (const std::string *text = FSubstitutions.ForCodePoint(value.Char.CodePoint))
         return text;
     // A look-alike becomes the letter it imitates.
-    return FMarkAllNonAscii ? nullptr : LetterText(LookAlikeTarget(value.Char.CodePoint));
+    return FMarkAllNonAscii ? nullptr : LookAlikeText(value.Char.CodePoint);
 }
 
 TFixAllResult TMarkingMode::FixAll(const TDocumentSpans &spans, const TMarkValue &value,

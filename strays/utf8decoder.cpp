@@ -110,11 +110,6 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules) : FRules(rules), FAllowSorted(
     }
 }
 
-bool TUtf8Marker::IsAllowed(char32_t codePoint) const
-{
-    return Allowed(codePoint);
-}
-
 bool TUtf8Marker::Allowed(char32_t codePoint) const
 {
     return std::binary_search(FAllowSorted.begin(), FAllowSorted.end(), codePoint);
@@ -156,7 +151,7 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
     // A letter of another script that imitates a Latin one inside a Latin
     // word.
     if (unit.Mark == TUtf8MarkReason::None && unit.Valid() && unit.CodePoint >= 0x370
-        && LookAlikeTarget(unit.CodePoint) != 0 && !marker.IsAllowed(unit.CodePoint)
+        && LookAlikeTarget(unit.CodePoint) != 0 && !marker.Allowed(unit.CodePoint)
         && IsLookAlikeInWord(spans, start, unit.Length, unit.CodePoint))
         unit.Mark = TUtf8MarkReason::LookAlike;
     return unit;

@@ -31,7 +31,7 @@ public:
     // Whether the valid character is marked; the scans' hot test.
     bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
     // Whether "Allow" lists the code point.
-    bool IsAllowed(char32_t codePoint) const;
+    bool Allowed(char32_t codePoint) const;
 
     // The bytes whose presence in a block needs a closer look: the marked
     // ASCII bytes and every byte above 127.
@@ -44,7 +44,6 @@ public:
     const TByteSet &BlockStoppers() const { return FStoppers; }
 
 private:
-    bool Allowed(char32_t codePoint) const;
 
     TUtf8Rules FRules;
     std::vector<char32_t> FAllowSorted;
