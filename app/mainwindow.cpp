@@ -51,6 +51,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     FollowPalette(*HexEditor1->Colors(), *FStoredColors, QApplication::palette());
     setAcceptDrops(true);
     FollowDocumentInTitle();
+    HexEditor1->OnFileTrouble = [this](const QString &message) { ReportFileTrouble(message); };
 }
 
 bool TForm1::event(QEvent *e)
@@ -212,16 +213,32 @@ bool TForm1::SaveDocumentAs()
     // document gets no name, never one left from another document.
     SaveDialog1->SetFileName(HexEditor1->FileName() == QLatin1String("Untitled") ? QString()
                                                                                  : HexEditor1->FileName());
-    if (!SaveDialog1->Execute())
+    return SaveDialog1->Execute() && SaveDocumentTo(SaveDialog1->FileName());
+}
+
+bool TForm1::SaveDocumentTo(const QString &fileName)
+{
+    if (fileName == HexEditor1->FileName() && HexEditor1->FileChangedOnDisk()
+        && !AskToConfirm(QStringLiteral("\"%1\" was changed by another program since it was opened here. Save "
+                                        "over it anyway? Its new contents would be lost.")
+                             .arg(fileName),
+                         QStringLiteral("Save anyway")))
         return false;
     {
         const TProgressDialog progress(*HexEditor1);
-        HexEditor1->SaveToFile(SaveDialog1->FileName(), true);
+        HexEditor1->SaveToFile(fileName, true);
     }
     UpdateTitle();
     WatchDocumentFile();
     ReportSaved();
     return true;
+}
+
+void TForm1::ReportFileTrouble(const QString &message)
+{
+    UpdateTitle();
+    // Told once the control's work in progress is over, not inside it.
+    QMetaObject::invokeMethod(this, [message] { ShowMessage(message); }, Qt::QueuedConnection);
 }
 
 bool TForm1::ConfirmReplaceDocument()

@@ -106,6 +106,12 @@ public:
     // Runs "Save as"; true when the document was saved, false when the
     // dialog was cancelled. A failed save raises.
     bool SaveDocumentAs();
+    // Saves the document to fileName, after asking when that is its own
+    // file and another program changed it since it was opened; false when
+    // the user declined.
+    bool SaveDocumentTo(const QString &fileName);
+    // Tells what another program did to the file of a mapped document.
+    void ReportFileTrouble(const QString &message);
     // "Sorvane" for an unmodified Untitled document, else the file's name,
     // "*" before it while modified, and " — Sorvane".
     void UpdateTitle();

@@ -92,14 +92,7 @@ bool TForm1::SaveDocument()
 {
     if (HexEditor1->FileName() == kUntitled)
         return SaveDocumentAs();
-    {
-        const TProgressDialog progress(*HexEditor1);
-        HexEditor1->SaveToFile(HexEditor1->FileName(), true);
-    }
-    UpdateTitle();
-    WatchDocumentFile();
-    ReportSaved();
-    return true;
+    return SaveDocumentTo(HexEditor1->FileName());
 }
 
 void TForm1::OpenFileAtStart(const QString &fileName)

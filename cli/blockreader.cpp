@@ -21,10 +21,11 @@ bool TBlockReader::Fail(int error)
     return false;
 }
 
-bool TBlockReader::Open(const std::string &path)
+bool TBlockReader::Open(const std::string &path, bool regularOnly)
 {
     FOwnsHandle = path != "-";
-    FHandle = FOwnsHandle ? open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC) : STDIN_FILENO;
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0);
+    FHandle = FOwnsHandle ? open(path.c_str(), flags) : STDIN_FILENO;
     if (FHandle < 0) {
         FOwnsHandle = false;
         return Fail(errno);
@@ -34,6 +35,15 @@ bool TBlockReader::Open(const std::string &path)
         return Fail(errno);
     if (S_ISDIR(st.st_mode))
         return Fail(EISDIR);
+    FIdentity = TFileIdentity::OfStat(st);
+    FRegular = S_ISREG(st.st_mode);
+    if (regularOnly && !FRegular) {
+        FError = "not a regular file";
+        FAtEnd = true;
+        return false;
+    }
+    if (regularOnly)
+        fcntl(FHandle, F_SETFL, fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
@@ -51,6 +61,9 @@ bool TBlockReader::Next(std::size_t keepFrom)
         return false;
     const std::size_t kept = FSize - keepFrom;
     std::memmove(FBuffer.data(), FBuffer.data() + keepFrom, kept);
+    // A block kept whole needs room for more after it.
+    if (kept == FBuffer.size())
+        FBuffer.resize(FBuffer.size() * 2);
     FOffset += keepFrom;
     FSize = kept;
     for (;;) {
@@ -63,7 +76,14 @@ bool TBlockReader::Next(std::size_t keepFrom)
         // shows as a read of nothing, after which the kept tail is the last
         // block.
         FSize += std::size_t(got);
+        FRead += std::uint64_t(got);
         FAtEnd = got == 0;
         return FSize > 0;
     }
+}
+
+bool TBlockReader::ReadUnchanged() const
+{
+    return FRegular && FAtEnd && FError.empty() && FRead == std::uint64_t(FIdentity.Size)
+           && TFileIdentity::OfHandle(FHandle) == FIdentity;
 }

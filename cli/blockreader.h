@@ -5,6 +5,8 @@
 // and the scans that follow, which larger blocks do not.
 #pragma once
 
+#include "fileidentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,10 +20,13 @@ public:
     TBlockReader &operator=(const TBlockReader &) = delete;
 
     // Opens the file ("-" is standard input); false with Error() set when it
-    // cannot be read, a directory included.
-    bool Open(const std::string &path);
-    // Keeps the bytes from keepFrom on and reads more after them; false at
-    // the end of the data or on an error (Error() then says why).
+    // cannot be read, a directory included. With regularOnly, anything but
+    // a regular file is refused before a byte is read from it, and the
+    // open cannot wait for a FIFO's writer.
+    bool Open(const std::string &path, bool regularOnly = false);
+    // Keeps the bytes from keepFrom on and reads more after them (the
+    // block grows when all of it is kept); false at the end of the data or
+    // on an error (Error() then says why).
     bool Next(std::size_t keepFrom);
     // Reads the first block whole (a pipe gives it in short reads), so that
     // it can serve as a sample of the file; false as Next.
@@ -37,6 +42,13 @@ public:
     const std::string &Error() const { return FError; }
     // The open file's descriptor, for reading it again from the start.
     int Handle() const { return FHandle; }
+    // The file as it was when opened.
+    const TFileIdentity &Identity() const { return FIdentity; }
+    bool Regular() const { return FRegular; }
+    // Whether the regular file was read to the end it had when opened, and
+    // the system shows no change to it since: no other program wrote,
+    // truncated or extended it meanwhile.
+    bool ReadUnchanged() const;
 
 private:
     bool Fail(int error);
@@ -47,5 +59,8 @@ private:
     bool FAtEnd = false;
     int FHandle = -1;
     bool FOwnsHandle = false;
+    TFileIdentity FIdentity;
+    bool FRegular = false;
+    std::uint64_t FRead = 0; // bytes read so far
     std::string FError;
 };

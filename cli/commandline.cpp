@@ -49,9 +49,11 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
         const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, encoding, rules, listing)
                                                              : FixFile(file, encoding, rules, kind, listing);
         if (!summary.Error.empty()) {
-            PrintError(std::string(DisplayName(file)) + ": " + summary.Error);
+            PrintError(QuotedName(file) + ": " + summary.Error);
             ++filesFailed;
         }
+        if (!summary.Note.empty() && !options.Quiet)
+            PrintError(QuotedName(file) + ": " + summary.Note);
         all.Marked += summary.Marked;
         all.Listed += summary.Listed;
         all.Replaced += summary.Replaced;

@@ -21,10 +21,10 @@ void TFixedOutput::Keep(const std::uint8_t *data, std::size_t size)
         FStream->WriteBuffer(data, std::int64_t(size));
 }
 
-void TFixedOutput::Commit()
+void TFixedOutput::Commit(const TFileIdentity &read)
 {
     if (FStream)
-        FStream->Commit();
+        FStream->Commit(read);
 }
 
 void TFixedOutput::CopySource(std::uint64_t size)

@@ -20,8 +20,10 @@ public:
     void Replace(std::uint64_t sourceOffset, const std::uint8_t *data, std::size_t size);
     // Unchanged bytes, once the stream is open (nothing before).
     void Keep(const std::uint8_t *data, std::size_t size);
-    // Puts the new file in place of the old; raises Exception.
-    void Commit();
+    // Puts the new file in place of the old, unless the file is no longer
+    // the one described by read (replaced, written or truncated since it
+    // was read); raises Exception.
+    void Commit(const TFileIdentity &read);
 
 private:
     void CopySource(std::uint64_t size);

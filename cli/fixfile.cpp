@@ -2,12 +2,19 @@
 
 #include "blockreader.h"
 #include "filenames.h"
+#include "markedcount.h"
 #include "markscanner.h"
 #include "fixedoutput.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
+
+// The most bytes of result one piece of a block may make, and the fewest
+// bytes of a block a piece takes.
+constexpr std::size_t kResultBound = std::size_t(16) << 20;
+constexpr std::size_t kPieceMinimum = 8;
 
 // The blocks of one file fixed in turn: each block with a substitution is
 // rebuilt by "Fix all", the others pass unchanged.
@@ -16,41 +23,67 @@ public:
     TFixRun(const std::string &file, const QString &fileName, const TMarkScanner &scanner, TRunKind kind,
             TListing listing, int source)
         : FScanner(scanner), FDryRun(kind == TRunKind::DryRun), FWalk(file, scanner, listing, true),
-          FOutput(fileName, source)
+          FOutput(fileName, source), FLeft(scanner)
     {
     }
 
     void Block(const TBlock &block)
     {
-        TFileSummary &summary = FWalk.Summary();
-        const std::uint64_t marked = summary.Marked;
         const std::size_t own = block.Cut - block.Begin;
-        if (FWalk.Block(block) == 0) {
-            summary.Left += summary.Marked - marked;
+        const std::uint64_t withSubstitution = FWalk.Block(block);
+        if (withSubstitution == 0) {
             if (!FDryRun)
                 FOutput.Keep(block.Data + block.Begin, own);
-            FProduced += own;
+            FLeft.Add(block.Data + block.Begin, own);
             return;
         }
-        TFixAllResult fixed = FScanner.FixAll(block, std::move(FFixed));
-        FFixed = std::move(fixed.Bytes);
-        summary.Replaced += fixed.Count;
-        summary.Left += FScanner.CountMarkedIn(FFixed.Data(), FFixed.Size(), FProduced == 0);
-        if (!FDryRun)
-            FOutput.Replace(block.Offset + block.Begin, FFixed.Data(), FFixed.Size());
-        FProduced += FFixed.Size();
+        // The block is fixed in pieces whose result stays within a bound,
+        // however long the texts put in: each piece ends where a block may
+        // end for a fix, so that the pieces join as the blocks do.
+        const std::size_t pieceLimit =
+            std::max(kPieceMinimum, kResultBound / std::max<std::size_t>(FScanner.LongestSubstitution(), 1));
+        std::uint64_t replaced = 0;
+        for (std::size_t from = block.Begin; from < block.Cut;) {
+            TBlock piece = block;
+            piece.Begin = from;
+            piece.Cut = FScanner.FixPieceEnd(block, from, pieceLimit);
+            replaced += FixPiece(piece);
+            from = piece.Cut;
+        }
+        FLeftOut += withSubstitution - replaced;
     }
 
-    void Commit() { FOutput.Commit(); }
+    // What is marked in the result, counted over the result as a whole: a
+    // fix changes the neighbours that the rules judge a unit with.
+    void CountLeft() { FWalk.Summary().Left = FLeft.Finish(); }
+    void Commit(const TFileIdentity &read) { FOutput.Commit(read); }
+    bool Written() const { return FOutput.Open(); }
     TFileSummary &Summary() { return FWalk.Summary(); }
+    // Removals left out because they would have made a character of the
+    // invalid bytes around them.
+    std::uint64_t LeftOut() const { return FLeftOut; }
 
 private:
+    // Fixes the piece's own units and writes the result; returns the number
+    // of units replaced.
+    std::uint64_t FixPiece(const TBlock &piece)
+    {
+        TFixAllResult fixed = FScanner.FixAll(piece, std::move(FFixed));
+        FFixed = std::move(fixed.Bytes);
+        FWalk.Summary().Replaced += fixed.Count;
+        if (!FDryRun)
+            FOutput.Replace(piece.Offset + piece.Begin, FFixed.Data(), FFixed.Size());
+        FLeft.Add(FFixed.Data(), FFixed.Size());
+        return fixed.Count;
+    }
+
     const TMarkScanner &FScanner;
     bool FDryRun;
     TFindingWalk FWalk;
     TFixedOutput FOutput;
-    std::uint64_t FProduced = 0; // bytes of the result so far
-    TByteBuffer FFixed;          // the last block fixed, its memory reused
+    TMarkedCount FLeft;
+    TByteBuffer FFixed;          // the last piece fixed, its memory reused
+    std::uint64_t FLeftOut = 0;
 };
 
 TFileSummary Failed(TReport &report, const std::string &file, const std::string &reason)
@@ -61,26 +94,53 @@ TFileSummary Failed(TReport &report, const std::string &file, const std::string 
     return failed;
 }
 
+void AddNote(TFileSummary &summary, const std::string &note)
+{
+    summary.Note += (summary.Note.empty() ? "" : "; ") + note;
+}
+
 } // namespace
 
 TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TRunKind kind,
                      TListing listing)
 {
     TBlockReader reader;
-    if (!reader.Open(file) || (!reader.First() && !reader.Error().empty()))
+    // A FIFO or a device would lose what is read from it, and cannot be
+    // replaced by a fixed copy: refused before a byte is read.
+    if (!reader.Open(file, true) || (!reader.First() && !reader.Error().empty()))
         return Failed(listing.Report, file, reader.Error());
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
     listing.Report.BeginFile(file, scanner.Encoding());
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
+    TFileSummary &summary = run.Summary();
     try {
-        scanner.ForEachBlock(reader, [&](const TBlock &block) { run.Block(block); });
-        run.Summary().Error = reader.Error();
-        // A file read only in part is left as it was.
-        if (run.Summary().Error.empty())
-            run.Commit();
+        scanner.ForEachBlock(reader, [&](const TBlock &block) { run.Block(block); }, TBlockPurpose::Fix);
+        run.CountLeft();
+        if (run.LeftOut() > 0)
+            AddNote(summary, std::to_string(run.LeftOut())
+                                 + " removal(s) left out: each would have joined the invalid bytes around it "
+                                   "into a character");
+        summary.Error = reader.Error();
+        // A file read only in part, or changed by another program while it
+        // was read, is left as it was: its fix would lose that program's bytes.
+        if (summary.Error.empty() && !reader.ReadUnchanged())
+            summary.Error = "another program changed it while it was read; it was left as it is";
+        if (summary.Error.empty()) {
+            run.Commit(reader.Identity());
+            // The fixed copy takes the place of this name only.
+            if (run.Written() && reader.Identity().Links > 1)
+                AddNote(summary, "it has " + std::to_string(reader.Identity().Links)
+                                     + " hard links; only this name has the fixed contents, the other links "
+                                       "keep the old ones");
+        }
     } catch (const std::exception &error) {
-        run.Summary().Error = dynamic_cast<const std::bad_alloc *>(&error) ? "out of memory" : error.what();
+        summary.Error = dynamic_cast<const std::bad_alloc *>(&error) ? "out of memory" : error.what();
     }
-    listing.Report.EndFile(file, run.Summary());
-    return run.Summary();
+    // The counts tell what the file holds now.
+    if (!summary.Error.empty() && kind == TRunKind::Fix) {
+        summary.Replaced = 0;
+        summary.Left = summary.Marked;
+    }
+    listing.Report.EndFile(file, summary);
+    return summary;
 }

@@ -24,6 +24,17 @@ std::string ValidUtf8(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
 }
 
+// "file", and for a name that is not UTF-8 (its "file" then holds U+FFFD
+// where its bytes are not) also "fileBytes", every byte of it in hex.
+std::string FileFields(const std::string &file)
+{
+    const std::string_view name = DisplayName(file);
+    std::string fields = "\"file\":" + JsonString(name);
+    if (ValidUtf8(name) != name)
+        fields += ",\"fileBytes\":\"" + HexBytes(name) + '"';
+    return fields;
+}
+
 } // namespace
 
 std::string JsonString(std::string_view bytes)
@@ -49,7 +60,7 @@ std::string JsonString(std::string_view bytes)
 void TJsonReport::BeginFile(const std::string &file, TEncoding encoding)
 {
     const char *name = encoding == TEncoding::Utf8 ? "utf-8" : "bytes";
-    Print("{\"file\":" + JsonString(DisplayName(file)) + ",\"encoding\":\"" + name + "\",\"findings\":[");
+    Print("{" + FileFields(file) + ",\"encoding\":\"" + name + "\",\"findings\":[");
     FFirstFinding = true;
 }
 
@@ -80,5 +91,5 @@ void TJsonReport::EndFile(const std::string &, const TFileSummary &summary)
 
 void TJsonReport::FileError(const std::string &file, const std::string &reason)
 {
-    Print("{\"file\":" + JsonString(DisplayName(file)) + ",\"error\":" + JsonString(reason) + "}\n");
+    Print("{" + FileFields(file) + ",\"error\":" + JsonString(reason) + "}\n");
 }

@@ -4,12 +4,17 @@
 #include "checkrules.h"
 #include "utf8context.h"
 #include "utf8scan.h"
+#include "utf8sequence.h"
+
+#include <algorithm>
 
 namespace {
 
 // The bytes a block shares with its neighbours on each side: the reach of
 // the context rules, and a character's length more.
 constexpr std::size_t Margin = Utf8ContextReach + 4;
+// The largest block a fix lets grow to keep removals with what follows them.
+constexpr std::size_t FixGrowthLimit = std::size_t(64) << 20;
 
 TDocumentSpans BlockSpans(const std::uint8_t *data, std::size_t size)
 {
@@ -30,6 +35,10 @@ TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
     FMode.SetUtf8Options(rules.Utf8.MarkAllNonAscii, rules.Utf8.Allow);
     FMode.SetSubstitutions(rules.Substitutions);
     FMode.UpdateRules();
+    for (const auto &[codePoint, text] : rules.Substitutions.CodePoints)
+        FLongestSubstitution = std::max(FLongestSubstitution, text.size());
+    for (const auto &[value, text] : rules.Substitutions.Bytes)
+        FLongestSubstitution = std::max(FLongestSubstitution, text.size());
 }
 
 TEncoding TMarkScanner::EncodingFor(TEncoding setting, const TBlockReader &reader)
@@ -37,25 +46,73 @@ TEncoding TMarkScanner::EncodingFor(TEncoding setting, const TBlockReader &reade
     return ResolveEncoding(setting, BlockSpans(reader.Data(), reader.Size()));
 }
 
-bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit) const
+bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit,
+                                TBlockPurpose purpose) const
 {
     std::size_t keep = 0;
     std::size_t begin = 0;
     for (bool have = reader.Size() > 0 && reader.Error().empty(); have; have = reader.Next(keep)) {
         TBlock block{reader.Data(), reader.Size(), begin, begin, reader.Offset()};
-        const TDocumentSpans spans = SpansOf(block);
         if (reader.AtEnd()) {
             block.Cut = block.Size;
-        } else if (block.Size > begin + Margin) {
-            // Units at a character boundary, a margin before the end: the
-            // next block completes the last characters and judges them.
-            block.Cut = std::max(begin, Utf8UnitStart(spans, block.Size - Margin));
+        } else {
+            block.Cut = OwnEnd(block.Data, block.Size, begin);
+            // A fix waits for the bytes after a block that ends in removals
+            // or invalid starts; a block made only of them takes in more,
+            // up to a bound on the memory this may hold.
+            const std::size_t fixCut = purpose == TBlockPurpose::Fix ? FixCut(block, begin, block.Cut) : block.Cut;
+            if (fixCut > begin || block.Size < FixGrowthLimit)
+                block.Cut = fixCut;
         }
         visit(block);
-        keep = block.Cut > Margin ? block.Cut - Margin : 0;
+        keep = ContextStart(block.Cut);
         begin = block.Cut - keep;
     }
     return reader.Error().empty();
+}
+
+std::size_t TMarkScanner::OwnEnd(const std::uint8_t *data, std::size_t size, std::size_t begin) const
+{
+    // Units at a character boundary, a margin before the end: the next
+    // block completes the last characters and judges them.
+    if (size <= begin + Margin)
+        return begin;
+    return std::max(begin, Utf8UnitStart(BlockSpans(data, size), size - Margin));
+}
+
+std::size_t TMarkScanner::ContextStart(std::size_t cut)
+{
+    return cut > Margin ? cut - Margin : 0;
+}
+
+std::size_t TMarkScanner::FixCut(const TBlock &block, std::size_t from, std::size_t cut) const
+{
+    if (FMode.Encoding() != TEncoding::Utf8)
+        return cut;
+    const TDocumentSpans spans = SpansOf(block);
+    std::size_t at = cut;
+    while (at > from) {
+        const TMarkUnit unit = FMode.UnitAt(spans, at - 1);
+        const std::string *text = unit.Marked ? Substitution(unit) : nullptr;
+        const std::uint8_t lead = block.Data[unit.Start];
+        const bool open = lead >= 0xC2 && lead <= 0xF4
+                          && DecodeUtf8Sequence(block.Data + unit.Start, cut - unit.Start).Invalid != TInvalidUtf8::None;
+        if (!(text && text->empty()) && !open)
+            break;
+        at = std::max(from, unit.Start);
+    }
+    return at;
+}
+
+std::size_t TMarkScanner::FixPieceEnd(const TBlock &block, std::size_t from, std::size_t limit) const
+{
+    const TDocumentSpans spans = SpansOf(block);
+    for (std::size_t length = limit; from + length < block.Cut; length *= 2) {
+        const std::size_t end = FixCut(block, from, std::max(from, Utf8UnitStart(spans, from + length)));
+        if (end > from)
+            return end;
+    }
+    return block.Cut;
 }
 
 TMarkUnit TMarkScanner::NextMarked(const TBlock &block, std::size_t from) const
@@ -66,11 +123,6 @@ TMarkUnit TMarkScanner::NextMarked(const TBlock &block, std::size_t from) const
 std::size_t TMarkScanner::CountMarked(const TBlock &block, std::size_t from) const
 {
     return FMode.CountMarked(SpansOf(block), from, block.Cut, {block.StartsDocument()});
-}
-
-std::size_t TMarkScanner::CountMarkedIn(const std::uint8_t *data, std::size_t size, bool documentStart) const
-{
-    return FMode.CountMarked(BlockSpans(data, size), 0, size, {documentStart});
 }
 
 const std::string &TMarkScanner::Name(const TMarkUnit &unit) const

@@ -33,6 +33,9 @@ struct TBlock {
     bool StartsDocument() const { return Offset == 0; }
 };
 
+// What a walk over the blocks is for.
+enum class TBlockPurpose { Check, Fix };
+
 class TMarkScanner {
 public:
     TMarkScanner(TEncoding encoding, const TCheckRules &rules);
@@ -45,16 +48,27 @@ public:
     // block, and hands each block to visit, in order, so that the blocks'
     // own units tile the file. Returns false when the reader failed (its
     // Error() says why).
-    bool ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit) const;
+    // For a fix, each block's own units end before the removals and the
+    // invalid starts of sequences at its end (see FixCut).
+    bool ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit,
+                      TBlockPurpose purpose = TBlockPurpose::Check) const;
+    // Where a piece of the block's own units that starts at from ends, when
+    // it should hold about limit bytes: a unit start that a fix may stop at
+    // (see FixCut), or the block's Cut.
+    std::size_t FixPieceEnd(const TBlock &block, std::size_t from, std::size_t limit) const;
 
     // The first marked unit of the block that starts in [from, Cut); Length
     // 0 when there is none.
     TMarkUnit NextMarked(const TBlock &block, std::size_t from) const;
     // The number of the block's marked units that start in [from, Cut).
     std::size_t CountMarked(const TBlock &block, std::size_t from) const;
-    // The number of marked units in data[0, size), read as a piece on its
-    // own (a fixed block's result).
-    std::size_t CountMarkedIn(const std::uint8_t *data, std::size_t size, bool documentStart) const;
+    // Where the own units of a block that does not end the data end: at a
+    // unit start a margin before its end, which the next block judges with
+    // what follows; begin when the block is not longer than that.
+    std::size_t OwnEnd(const std::uint8_t *data, std::size_t size, std::size_t begin) const;
+    // The first byte the block after one cut at cut keeps: a margin before
+    // the cut, so that its first units are judged with what precedes them.
+    static std::size_t ContextStart(std::size_t cut);
     // The unit's name, as the window names it.
     const std::string &Name(const TMarkUnit &unit) const;
     // The unit's replacement from the substitution table, if it has one.
@@ -70,9 +84,21 @@ public:
     TEncoding Encoding() const { return FMode.Encoding(); }
     // Whether columns count characters rather than bytes.
     bool CountsCharacters() const { return FMode.Encoding() == TEncoding::Utf8; }
+    // The length of the longest text of the substitution table: what one
+    // unit can grow to in a fix.
+    std::size_t LongestSubstitution() const { return FLongestSubstitution; }
 
 private:
+    // For a fix: cut moved back over the units before it that the bytes
+    // after it could matter to, a removal (a marked unit whose substitution
+    // is empty) or an invalid start of a sequence, so that "Fix all" sees
+    // them with the bytes that follow them and never joins invalid bytes
+    // into a character across two pieces. from when all units in
+    // [from, cut) are such units.
+    std::size_t FixCut(const TBlock &block, std::size_t from, std::size_t cut) const;
+
     TMarkingMode FMode;
+    std::size_t FLongestSubstitution = 0;
     // Names already made, by value.
     mutable std::unordered_map<std::uint64_t, std::string> FNames;
 };

@@ -22,21 +22,6 @@ const option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// "--name" or "--name=value" for one of ours, or "-q" / "-h".
-bool IsOurOption(const char *argument)
-{
-    if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "-h") == 0)
-        return true;
-    if (std::strncmp(argument, "--", 2) != 0)
-        return false;
-    const char *name = argument + 2;
-    const std::size_t length = std::strcspn(name, "=");
-    for (const option *o = LongOptions; o->name; ++o)
-        if (std::strlen(o->name) == length && std::strncmp(o->name, name, length) == 0)
-            return true;
-    return false;
-}
-
 bool ParseEncoding(const std::string &text, std::optional<TEncoding> &encoding)
 {
     if (text == "bytes")
@@ -129,13 +114,7 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
 
 bool IsCommandLineRequest(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        if (IsOurOption(argv[i]))
-            return true;
-    }
-    return false;
+    return ParseCliOptions(argc, argv).AnyOption;
 }
 
 TParsedOptions ParseCliOptions(int argc, char **argv)
@@ -148,20 +127,31 @@ TParsedOptions ParseCliOptions(int argc, char **argv)
     bool fix = false;
     optind = 0; // a full restart of getopt's scan
     opterr = 0;
+    // After the first error the scan goes on only to learn whether any
+    // option of ours is there.
     for (;;) {
         const int code = getopt_long(argc, arguments.data(), ":qh", LongOptions, nullptr);
         if (code == -1)
             break;
         const char *argument = arguments[std::max(1, optind - 1)];
-        if (code == '?')
-            parsed.Error = std::string("unknown option '") + (optopt ? std::string("-") + char(optopt) : argument) + "'";
-        else if (code == ':')
-            parsed.Error = std::string("option '") + argument + "' needs a value";
-        else
-            parsed.Error = ApplyOption(code, optarg, parsed.Options, check, fix);
-        if (!parsed.Error.empty())
-            return parsed;
+        std::string error;
+        if (code == '?') {
+            error = std::string("unknown option '") + (optopt ? std::string("-") + char(optopt) : argument) + "'";
+        } else if (code == ':' || (optarg && optarg == arguments[std::size_t(optind - 1)] && std::strcmp(optarg, "--") == 0)) {
+            // "--config -- FILE": the "--" ends the options, it is no value.
+            const char *option = code == ':' ? argument : arguments[std::size_t(optind - 2)];
+            error = std::string("option '") + option + "' needs a value";
+            parsed.AnyOption = true;
+        } else {
+            parsed.AnyOption = true;
+            if (parsed.Error.empty())
+                error = ApplyOption(code, optarg, parsed.Options, check, fix);
+        }
+        if (parsed.Error.empty())
+            parsed.Error = error;
     }
+    if (!parsed.Error.empty())
+        return parsed;
     for (int i = optind; i < argc; ++i)
         parsed.Options.Files.emplace_back(arguments[std::size_t(i)]);
     parsed.Error = CheckCombination(parsed.Options, check, fix);
@@ -200,7 +190,15 @@ std::string CliHelpText()
            "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)\n"
            "LINE and COLUMN count from 1; lines end at LF, CRLF or CR; COLUMN counts\n"
            "bytes in Bytes mode and characters in UTF-8 mode. With --fix in Bytes mode,\n"
-           "the bytes of a UTF-8 character are left whole, and listed as left.\n"
+           "the bytes of a UTF-8 character are left whole, and listed as left. A FILE\n"
+           "whose name holds control characters is shown as the shell quotes it:\n"
+           "$'...' with \\n, \\t, \\r, \\xHH, \\\\ and \\' escapes. In JSON a name that\n"
+           "is not UTF-8 also comes as \"fileBytes\", its bytes in hexadecimal.\n"
+           "\n"
+           "--fix writes a new file in place of each one it changes: a changed file\n"
+           "with other hard links keeps its old contents under those names (a message\n"
+           "says so), and a file that another program changes while it is read is left\n"
+           "as it is and counts as not fixed.\n"
            "\n"
            "Exit status: 0 nothing marked (after --fix: nothing left), 1 marked bytes\n"
            "found or left, 2 a usage error or a file that could not be read or written.\n";

@@ -31,17 +31,22 @@ struct TCliOptions {
 struct TParsedOptions {
     TCliOptions Options;
     std::string Error; // empty when the options are usable
+    // Whether any argument was one of the command line's options.
+    bool AnyOption = false;
 };
 
 // The file name that stands for standard input.
 inline const std::string StandardInputName = "-";
 
 // Whether the arguments ask for the command line rather than the window:
-// one of --check, --fix, --help, -h or --version before any "--".
+// the parser below finds one of its options among them (AnyOption), so
+// that whatever it takes as an option never reaches the window as a file.
 bool IsCommandLineRequest(int argc, char **argv);
 // Parses the arguments (argv[0] is the program). getopt rules: options and
 // files may be mixed, "--" ends the options, "--name=value" and
-// "--name value" are the same.
+// "--name value" are the same, a long option may be shortened to any
+// prefix that names only it, and short ones may be joined ("-qh"). A value
+// is never taken from a "--" that follows its option.
 TParsedOptions ParseCliOptions(int argc, char **argv);
 
 // The text of --help and --version.

@@ -4,6 +4,8 @@
 #include "options.h"
 #include "textreport.h"
 
+#include <algorithm>
+
 namespace {
 
 // -q: the exit status says it all.
@@ -49,4 +51,32 @@ std::string HexBytes(std::string_view bytes)
 std::string_view DisplayName(const std::string &file)
 {
     return file == StandardInputName ? std::string_view("<stdin>") : std::string_view(file);
+}
+
+std::string QuotedName(const std::string &file)
+{
+    const std::string_view name = DisplayName(file);
+    const auto control = [](char c) { return std::uint8_t(c) < 0x20 || std::uint8_t(c) == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), control))
+        return std::string(name);
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string quoted = "$'";
+    for (const char c : name) {
+        switch (c) {
+        case '\n': quoted += "\\n"; break;
+        case '\t': quoted += "\\t"; break;
+        case '\r': quoted += "\\r"; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\'': quoted += "\\'"; break;
+        default:
+            if (control(c)) {
+                quoted += "\\x";
+                quoted += Digits[std::uint8_t(c) >> 4];
+                quoted += Digits[std::uint8_t(c) & 15];
+            } else {
+                quoted += c;
+            }
+        }
+    }
+    return quoted + '\'';
 }

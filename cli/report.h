@@ -36,6 +36,8 @@ struct TFileSummary {
     // Why the file could not be read or written to the end; empty when it
     // could.
     std::string Error;
+    // Something the user should know of the file's fix; empty when nothing.
+    std::string Note;
 };
 
 class TReport {
@@ -62,5 +64,9 @@ std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TRunKind ki
 // "C2 A0": the bytes in upper-case hexadecimal pairs, added to text.
 void AppendHexBytes(std::string &text, std::string_view bytes);
 std::string HexBytes(std::string_view bytes);
-// The file's name as the report shows it.
+// The file's name as the report shows it: "<stdin>" for "-".
 std::string_view DisplayName(const std::string &file);
+// The same for a line of text: a name holding control characters (a line
+// feed would start a line of its own) is written as the shell quotes it,
+// $'...' with C escapes (\n, \t, \xHH; \\ and \' for themselves).
+std::string QuotedName(const std::string &file);

@@ -28,16 +28,17 @@ void AppendNumber(std::string &text, std::uint64_t value, int base = 10)
 
 } // namespace
 
-void TTextReport::BeginFile(const std::string &, TEncoding encoding)
+void TTextReport::BeginFile(const std::string &file, TEncoding encoding)
 {
+    FName = QuotedName(file);
     FUnit = encoding == TEncoding::Utf8 ? "character" : "byte";
     FTotalUnit = !FTotalUnit || FTotalUnit == FUnit ? FUnit : "unit";
 }
 
-void TTextReport::Finding(const std::string &file, const TFinding &finding)
+void TTextReport::Finding(const std::string &, const TFinding &finding)
 {
     std::string &line = FLine;
-    line.assign(DisplayName(file));
+    line.assign(FName);
     line += ':';
     AppendNumber(line, finding.Line);
     line += ':';
@@ -82,7 +83,7 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
 {
     if (!summary.Error.empty())
         return;
-    std::string line = std::string(DisplayName(file)) + ": " + Counts(summary, FUnit);
+    std::string line = QuotedName(file) + ": " + Counts(summary, FUnit);
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);

@@ -1,6 +1,7 @@
 // The report as text: one line per finding in the compiler diagnostic form
 // FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES), a summary line per file
-// and a total.
+// and a total. A name holding control characters is quoted (QuotedName), so
+// that it cannot make up lines of its own.
 #pragma once
 
 #include "report.h"
@@ -10,7 +11,7 @@ public:
     explicit TTextReport(TRunKind kind) : FKind(kind) {}
 
     bool ListsFindings() const override { return true; }
-    void BeginFile(const std::string &, TEncoding encoding) override;
+    void BeginFile(const std::string &file, TEncoding encoding) override;
     void Finding(const std::string &file, const TFinding &finding) override;
     void EndFile(const std::string &file, const TFileSummary &summary) override;
     // The message on standard error says it all.
@@ -27,5 +28,6 @@ private:
     const char *FUnit = "byte";     // of the current file
     const char *FTotalUnit = nullptr; // of all files so far
     TRunKind FKind;
+    std::string FName; // the file's name as shown, for its findings
     std::string FLine; // reused for every finding
 };

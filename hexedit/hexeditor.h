@@ -8,6 +8,7 @@
 #include "bits.h"
 #include "customgrid.h"
 #include "documentspans.h"
+#include "fileidentity.h"
 #include "hexchangemarks.h"
 #include "hexcolors.h"
 #include "hexeditor_types.h"
@@ -76,6 +77,11 @@ public:
     // an insertion 0, n; a removal n, 0; a new or loaded document 0, old
     // size, new size). Undo and redo raise it for each change they make.
     std::function<void(int pos, int oldCount, int newCount)> OnDataEdited;
+    // Raised when another program changed the file of a document that was
+    // still mapped (it outlasted the read lease): the message names the
+    // file and says what happened and which bytes could not be read any
+    // more. The document is then marked modified and changed on disk.
+    std::function<void(const QString &message)> OnFileTrouble;
     TKeyPressEvent OnKeyPress;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
@@ -107,6 +113,9 @@ public:
     const QString &FileName() const { return FFileName; }
     bool Modified() const { return FModified; }
     bool ReadOnlyFile() const { return FReadOnlyFile; }
+    // Whether the document's file was replaced, written or truncated by
+    // another program since it was loaded or last saved here.
+    bool FileChangedOnDisk() const;
     virtual void Changed();
     virtual void CheckOverwriteAllowed();
     // Whether the named file can be opened for reading (false: errno holds
@@ -362,6 +371,11 @@ protected:
     // Maps a large file into the store instead of reading it, where a lease
     // guards it.
     bool MapDocument(const QString &fileName, std::int64_t size, THexMemoryStream &store);
+    // Puts the pieces of own memory prepared so far in place and tells what
+    // another program did to the mapped file meanwhile.
+    void AdoptFilePieces();
+    // Raises OnFileTrouble for what the store saw that was not told yet.
+    void ReportFileTrouble();
     void ClearStorage(bool undo);
     void PushCursor();
     void PopCursor();
@@ -443,6 +457,13 @@ protected:
     QString FFileName = QStringLiteral("---");
     bool FModified = false;
     bool FReadOnlyFile = true;
+    // The file as loaded or last saved, and whether another program was
+    // seen changing it under a mapped document.
+    TFileIdentity FFileIdentity;
+    bool FFileTroubleSeen = false;
+    // What OnFileTrouble told of the loaded document so far.
+    bool FChangeReported = false;
+    std::int64_t FUnreadableReported = 0;
     QString FProgressFileName;
     std::vector<Qt::CursorShape> FCursorStack;
 

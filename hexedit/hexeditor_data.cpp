@@ -199,6 +199,8 @@ void TCustomHexEditor::CreateEmptyFile(const QString &name)
     const int oldSize = DataSize();
     ClearStorage(false);
     FFileName = name.isEmpty() ? QStringLiteral("Untitled") : name;
+    FFileIdentity = {};
+    FFileTroubleSeen = false;
     ResetUndo();
     ResetSelection(false);
     FModifiedBytes.Clear();
@@ -279,7 +281,7 @@ bool TCustomHexEditor::MapDocument(const QString &fileName, std::int64_t size, T
     // Pieces of the document's own memory are put in place between events,
     // in whichever store is the document by then.
     const auto piecesReady = [this] {
-        QMetaObject::invokeMethod(this, [this] { FDataStorage->AdoptFilePieces(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { AdoptFilePieces(); }, Qt::QueuedConnection);
     };
     // A file that changed size since it was opened is read, which reports it.
     if (!file || file->Size() != size || !store.MapFile(std::move(file), piecesReady))
@@ -320,6 +322,55 @@ void TCustomHexEditor::ReplaceDocument(const std::function<void(THexMemoryStream
         QMetaObject::invokeMethod(this, [this] { FDataStorage->StartFileDetach(); }, Qt::QueuedConnection);
 }
 
+void TCustomHexEditor::AdoptFilePieces()
+{
+    FDataStorage->AdoptFilePieces();
+    ReportFileTrouble();
+}
+
+void TCustomHexEditor::ReportFileTrouble()
+{
+    const THexMemoryStream::TFileTrouble trouble = FDataStorage->FileTrouble();
+    const std::int64_t unreadable = trouble.UnreadableEnd - trouble.UnreadableFirst;
+    const bool newlyChanged = trouble.Changed && !FChangeReported;
+    if (!newlyChanged && unreadable <= FUnreadableReported)
+        return;
+    FChangeReported = FChangeReported || trouble.Changed;
+    FFileTroubleSeen = true;
+    // No state in the history equals the file on disk any more.
+    FModified = true;
+    FSavedAt = -1;
+    QString message;
+    if (unreadable > FUnreadableReported) {
+        FUnreadableReported = unreadable;
+        // The zeros now in place are a change of those bytes.
+        DataEdited(int(trouble.UnreadableFirst), int(unreadable), int(unreadable));
+        message = QStringLiteral("%1 was cut short by another program while it was open. Bytes 0x%2 to 0x%3 of the "
+                                 "document could not be read any more and are zero now.")
+                      .arg(FFileName)
+                      .arg(trouble.UnreadableFirst, 0, 16)
+                      .arg(trouble.UnreadableEnd - 1, 0, 16);
+    } else {
+        message = QStringLiteral("%1 was changed by another program while it was open. The document may hold some "
+                                 "of that program's bytes.")
+                      .arg(FFileName);
+    }
+    message += QStringLiteral(" The document is marked as changed; saving it replaces what is on disk now.");
+    Invalidate();
+    Changed();
+    if (OnFileTrouble)
+        OnFileTrouble(message);
+}
+
+bool TCustomHexEditor::FileChangedOnDisk() const
+{
+    if (FFileTroubleSeen)
+        return true;
+    if (!FFileIdentity.Valid())
+        return false;
+    return TFileIdentity::OfPath(NativeFileName(FFileName)) != FFileIdentity;
+}
+
 bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
 {
     readOnly = true;
@@ -328,22 +379,19 @@ bool TCustomHexEditor::ProbeFile(const QString &fileName, bool &readOnly)
         return false;
     // Linux has no share-deny modes: another program holding the file open
     // neither keeps it from being opened nor makes it read-only here. The
-    // opens do not block, so that a FIFO or a device cannot hang the probe.
-    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int handle = ::open(path.constData(), O_RDONLY | flags);
+    // open does not block, so that a FIFO or a device cannot hang the probe.
+    const int handle = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return false;
     struct stat st {};
     const bool regular = fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
     ::close(handle);
-    // Only a regular file is probed for writing; the others never load.
-    if (regular) {
-        handle = ::open(path.constData(), O_RDWR | flags);
-        if (handle >= 0) {
-            ::close(handle);
-            readOnly = false;
-        }
-    }
+    // Only a regular file can be written; the others never load. Whether
+    // it can is asked without opening it for writing: such an open would
+    // wait for, and break, a read lease that this or another program
+    // holds on the file.
+    if (regular)
+        readOnly = faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0;
     return true;
 }
 
@@ -374,7 +422,12 @@ void TCustomHexEditor::LoadFromFile(const QString &fileName)
         FReadOnlyFile = previousReadOnly;
         throw;
     }
+    // What was seen of the previous file's troubles goes with it.
+    FFileTroubleSeen = FChangeReported = false;
+    FUnreadableReported = 0;
     FFileName = fileName;
+    FFileIdentity = file->Identity();
+    ReportFileTrouble();
 }
 
 // ---- saving ----------------------------------------------------------------------
@@ -386,6 +439,11 @@ void TCustomHexEditor::SaveToStream(TStream &stream)
         Invalidate();
         PopCursor();
     });
+    // The system writes from the document's memory itself, and pages that a
+    // file cut short no longer has would fail the write instead of reading
+    // as zero: the document takes its own copy first.
+    FDataStorage->WaitFileDetached();
+    ReportFileTrouble();
     FDataStorage->SetPosition(0);
     CopyStream(*FDataStorage, stream, -1, pkSave);
 }
@@ -400,13 +458,21 @@ void TCustomHexEditor::SaveToFile(const QString &fileName, bool unmodify)
 {
     if (fileName == FFileName)
         CheckOverwriteAllowed();
+    // A file as it was loaded is replaced only while it stays so: another
+    // program changing it during the save makes the save fail, not lose
+    // that program's bytes. (One already changed was asked about.)
+    const bool asLoaded = fileName == FFileName && FFileIdentity.Valid() && !FileChangedOnDisk();
     // The target is replaced only by Commit, once every byte is on disk; a
     // failed or cancelled save leaves it as it was and no temporary file.
     TSaveFileStream file(fileName);
     FProgressFileName = fileName;
     TFinally clearName([this] { FProgressFileName.clear(); });
     SaveToStream(file);
-    file.Commit();
+    // A save over the loaded file checks that nobody replaced it meanwhile.
+    if (asLoaded)
+        file.Commit(FFileIdentity);
+    else
+        file.Commit();
     // The saved file becomes the document; its history stays, so that
     // edits before the save can still be undone and undone ones redone.
     if (unmodify) {
@@ -414,6 +480,8 @@ void TCustomHexEditor::SaveToFile(const QString &fileName, bool unmodify)
         MarkSaved();
         FReadOnlyFile = false;
         FFileName = fileName;
+        FFileIdentity = TFileIdentity::OfPath(NativeFileName(fileName));
+        FFileTroubleSeen = false;
     }
 }
 

@@ -21,8 +21,10 @@ constexpr std::chrono::milliseconds kRetry{100};
 
 } // namespace
 
-THexFileDetach::THexFileDetach(std::unique_ptr<TLeasedFile> file, std::int64_t length, std::function<void()> ready)
-    : FFile(std::move(file)), FLength(length), FReady(std::move(ready)), FThread([this] { Run(); })
+THexFileDetach::THexFileDetach(std::unique_ptr<TLeasedFile> file, Byte *block, std::int64_t length,
+                               std::function<void()> ready)
+    : FFile(std::move(file)), FLength(length), FGuard(block, length, FFile->Handle()), FReady(std::move(ready)),
+      FThread([this] { Run(); })
 {
 }
 
@@ -100,6 +102,10 @@ void THexFileDetach::Run()
 
 void THexFileDetach::Adopt(Byte *block)
 {
+    // A change seen before a copy may be in it; one made after the last
+    // copy is not, and the lease ends with that copy.
+    if (!FDone && !FFileChanged)
+        FFileChanged = FFile->ChangedSinceTaken();
     for (;;) {
         TPiece piece{};
         {
@@ -121,12 +127,20 @@ void THexFileDetach::Adopt(Byte *block)
             return;
         }
         FAdopted += piece.Length;
+        FGuard.Narrow(FAdopted);
         if (FAdopted >= FLength) {
-            FFile->Release();
-            FDone = true;
+            Finish();
             return;
         }
     }
+}
+
+void THexFileDetach::Finish()
+{
+    if (!FFileChanged)
+        FFileChanged = FFile->ChangedSinceTaken();
+    FFile->Release();
+    FDone = true;
 }
 
 void THexFileDetach::Wait(Byte *block)

@@ -102,8 +102,35 @@ bool THexMemoryStream::MapFile(std::unique_ptr<TLeasedFile> file, std::function<
     FSize = FGapStart = size;
     FCapacity = FGapEnd = std::min(reserved, RoundUp(size + GapReserve(size), kPage));
     FPosition = 0;
-    FDetach = std::make_unique<THexFileDetach>(std::move(file), fileBytes, std::move(piecesReady));
+    FDetach = std::make_unique<THexFileDetach>(std::move(file), memory, fileBytes, std::move(piecesReady));
+    // Unguarded, a file cut short by another program would end the
+    // program at the next read of its pages: read it instead.
+    if (!FDetach->Guarded()) {
+        Release();
+        return false;
+    }
     return true;
+}
+
+std::int64_t THexMemoryStream::PositionOfOffset(std::int64_t offset) const
+{
+    if (offset < FGapStart)
+        return offset;
+    return offset < FGapEnd ? FGapStart : std::min(offset - GapLength(), FSize);
+}
+
+THexMemoryStream::TFileTrouble THexMemoryStream::FileTrouble() const
+{
+    TFileTrouble trouble;
+    if (!FDetach)
+        return trouble;
+    trouble.Changed = FDetach->FileChanged();
+    const TMappedFileGuard::TReplaced replaced = FDetach->Unreadable();
+    if (!replaced.Empty()) {
+        trouble.UnreadableFirst = PositionOfOffset(replaced.First);
+        trouble.UnreadableEnd = PositionOfOffset(replaced.End);
+    }
+    return trouble;
 }
 
 bool THexMemoryStream::FileDetached() const

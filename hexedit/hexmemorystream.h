@@ -68,6 +68,19 @@ public:
     // Starts the replacement and waits until it has ended.
     void WaitFileDetached();
 
+    // What another program did to a mapped file before the document had
+    // all of it as its own memory (possible only once the system broke the
+    // lease): the document positions [UnreadableFirst, UnreadableEnd) that
+    // could not be read any more and are zero, and whether the file was
+    // changed, so that the document may hold some of its new bytes.
+    struct TFileTrouble {
+        bool Changed = false;
+        std::int64_t UnreadableFirst = 0;
+        std::int64_t UnreadableEnd = 0;
+        bool Any() const { return Changed || UnreadableFirst < UnreadableEnd; }
+    };
+    TFileTrouble FileTrouble() const;
+
     // The document is addressed by signed 32-bit positions.
     static constexpr std::int64_t MaxSize = 2147483647;
 
@@ -97,6 +110,8 @@ private:
     std::int64_t GapLength() const { return FGapEnd - FGapStart; }
     std::int64_t AfterLength() const { return FCapacity - FGapEnd; }
     void CheckRange(std::int64_t position, std::int64_t count) const;
+    // The document position of a block offset; a gap offset gives the gap's position.
+    std::int64_t PositionOfOffset(std::int64_t offset) const;
     // Moves the gap so that it starts at position: costs the distance.
     void MoveGapTo(std::int64_t position);
     // Makes the gap hold at least count bytes.

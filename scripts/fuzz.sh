@@ -5,7 +5,8 @@
 # the run; the input that caused it is kept in build-sanitize/fuzz-findings.
 # New inputs found go to a scratch folder, not into the repository.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
-#   targets: inifile offsetformat numbers storedvalues substitutions (default: all)
+#   targets: inifile offsetformat numbers storedvalues substitutions utf8split goto
+#            options cliblocks (default: all)
 # A longer run of one target: scripts/fuzz.sh 3600 inifile
 set -eu
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ build="${SORVANE_SANITIZE_DIR:-build-sanitize}"
 . ./scripts/sanitizer-env.sh
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
-targets="${*:-inifile offsetformat numbers storedvalues substitutions}"
+targets="${*:-inifile offsetformat numbers storedvalues substitutions utf8split goto options cliblocks}"
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"

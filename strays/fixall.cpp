@@ -3,6 +3,7 @@
 #include "lookalikes.h"
 #include "utf8decoder.h"
 #include "utf8scan.h"
+#include "utf8sequence.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +111,31 @@ public:
         return std::move(FResult);
     }
 
+    // Whether removing [start, start + length) would join the bytes written
+    // so far with the bytes after it into another unit: an invalid start of
+    // a sequence (C3) written last, and continuation bytes (A9) after the
+    // removed unit, would become a character (C3 A9) that was never there.
+    bool RemovalJoins(std::size_t start, std::size_t length)
+    {
+        CopyUpTo(start);
+        const TByteBuffer &out = FResult.Bytes;
+        std::size_t lead = out.Size();
+        while (lead > 0 && out.Size() - lead < 3 && IsUtf8Continuation(out.Data()[lead - 1]))
+            --lead;
+        if (lead == 0 || out.Data()[lead - 1] < 0xC0)
+            return false; // no unfinished sequence can end the output
+        --lead;
+        std::uint8_t joined[8];
+        std::size_t count = 0;
+        for (std::size_t i = lead; i < out.Size(); ++i)
+            joined[count++] = out.Data()[i];
+        const std::size_t written = count;
+        const std::size_t size = TotalSize(FSpans);
+        for (std::size_t pos = start + length; pos < size && count < sizeof joined; ++pos)
+            joined[count++] = ByteAt(FSpans, pos);
+        return DecodeUtf8Sequence(joined, count).Length > written;
+    }
+
 private:
     void CopyUpTo(std::size_t end)
     {
@@ -159,8 +185,12 @@ TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &mar
     ForEachMarkedUtf8(
         spans, range.From, std::min(range.To, TotalSize(spans)), marker,
         [&](const TUtf8Unit &unit) {
+            // A text put in a unit's place is whole characters, which join
+            // with nothing; a removal that would join its neighbours is
+            // left out, so that no character is made of invalid bytes.
             if (const std::string_view *text = replacementOf(unit))
-                writer.Replace(unit.Start, unit.Length, *text);
+                if (!text->empty() || !writer.RemovalJoins(unit.Start, unit.Length))
+                    writer.Replace(unit.Start, unit.Length, *text);
             return true;
         },
         context);

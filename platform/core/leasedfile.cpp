@@ -78,7 +78,7 @@ std::unique_ptr<TLeasedFile> TLeasedFile::Take(const QString &fileName)
         close(handle);
         return nullptr;
     }
-    return std::unique_ptr<TLeasedFile>(new TLeasedFile(handle, std::int64_t(st.st_size)));
+    return std::unique_ptr<TLeasedFile>(new TLeasedFile(handle, TFileIdentity::OfStat(st)));
 }
 
 TLeasedFile::~TLeasedFile()
@@ -91,6 +91,11 @@ bool TLeasedFile::BreakPending() const
     // While a lease is being broken, it reports the type it is being
     // broken to instead of the type held.
     return FHandle >= 0 && fcntl(FHandle, F_GETLEASE) != F_RDLCK;
+}
+
+bool TLeasedFile::ChangedSinceTaken() const
+{
+    return FHandle >= 0 && TFileIdentity::OfHandle(FHandle) != FIdentity;
 }
 
 void TLeasedFile::Release()

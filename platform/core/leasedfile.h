@@ -11,6 +11,8 @@
 // when it lies on a file system that other machines can change unseen.
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -27,16 +29,20 @@ public:
 
     int Handle() const { return FHandle; }
     // The size when the lease was taken; no writer can change it since.
-    std::int64_t Size() const { return FSize; }
+    std::int64_t Size() const { return FIdentity.Size; }
     // Whether a writer is waiting for the lease.
     bool BreakPending() const;
+    // Whether the file was written, truncated or extended since the lease
+    // was taken. That happens only when the system broke the lease after
+    // its break time: the holder was stopped or slow for that long.
+    bool ChangedSinceTaken() const;
     // Gives the lease back; writers waiting for it go on. Called once every
     // byte needed has been copied.
     void Release();
 
 private:
-    TLeasedFile(int handle, std::int64_t size) : FHandle(handle), FSize(size) {}
+    TLeasedFile(int handle, const TFileIdentity &identity) : FHandle(handle), FIdentity(identity) {}
 
     int FHandle;
-    std::int64_t FSize;
+    TFileIdentity FIdentity; // when the lease was taken
 };

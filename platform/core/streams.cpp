@@ -9,8 +9,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +26,27 @@ QString CannotOpenFile(const QString &fileName, const QString &reason)
     return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
 }
 
+QString FileChangedMessage(const QString &fileName)
+{
+    return QStringLiteral("Cannot write file \"%1\". Another program changed it while it was read; it was left as it is")
+        .arg(fileName);
+}
+
 QString CannotCreateFile(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+// Files whose size the system does not know ahead: those of /proc report
+// 0 and those of /sys a page, whatever they hold. They are read to their
+// end, as a plain read of them does.
+bool SizeUnknown(int handle, const struct stat &st)
+{
+    struct statfs fs {};
+    return st.st_size == 0
+           || (fstatfs(handle, &fs) == 0
+               && (static_cast<unsigned long>(fs.f_type) == PROC_SUPER_MAGIC
+                   || static_cast<unsigned long>(fs.f_type) == SYSFS_MAGIC));
 }
 
 TFileKind KindOf(mode_t mode)
@@ -147,8 +168,46 @@ TFileStream::TFileStream(const QString &fileName) : FFileName(fileName)
         close(FHandle);
         throw EFOpenError(CannotOpenFile(fileName, SysErrorMessage(error)));
     }
+    FIdentity = TFileIdentity::OfStat(st);
     FKind = KindOf(st.st_mode);
     FSize = FKind == fkRegular ? std::int64_t(st.st_size) : 0;
+    if (FKind == fkRegular && SizeUnknown(FHandle, st))
+        ReadWhole();
+}
+
+void TFileStream::ReadWhole()
+{
+    constexpr qsizetype kChunk = 65536;
+    // Such files hold a few pages of text; one that never ends (or /proc/kcore)
+    // is not read without end.
+    constexpr qsizetype kLimit = qsizetype(64) << 20;
+    for (;;) {
+        if (FWhole.size() > kLimit) {
+            close(FHandle);
+            FHandle = -1;
+            throw EFOpenError(
+                CannotOpenFile(FFileName, QStringLiteral("The system does not tell its size, and it holds more than "
+                                                         "64 MiB")));
+        }
+        const qsizetype at = FWhole.size();
+        FWhole.resize(at + kChunk);
+        const ssize_t got = read(FHandle, FWhole.data() + at, kChunk);
+        if (got < 0 && errno == EINTR) {
+            FWhole.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            close(FHandle);
+            FHandle = -1;
+            throw EFOpenError(CannotOpenFile(FFileName, SysErrorMessage(error)));
+        }
+        FWhole.resize(at + got);
+        if (got == 0)
+            break;
+    }
+    FSize = FWhole.size();
+    FReadWhole = true;
 }
 
 TFileStream::~TFileStream()
@@ -161,6 +220,11 @@ std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
     count = std::min(count, FSize - FPosition);
     if (count <= 0 || FPosition < 0)
         return 0;
+    if (FReadWhole) {
+        std::memcpy(buffer, FWhole.constData() + FPosition, std::size_t(count));
+        FPosition += count;
+        return count;
+    }
     auto *target = static_cast<char *>(buffer);
     std::int64_t done = 0;
     while (done < count) {
@@ -299,6 +363,16 @@ void TSaveFileStream::SetSize(std::int64_t size)
 
 void TSaveFileStream::Commit()
 {
+    Replace(nullptr);
+}
+
+void TSaveFileStream::Commit(const TFileIdentity &expected)
+{
+    Replace(&expected);
+}
+
+void TSaveFileStream::Replace(const TFileIdentity *expected)
+{
     if (FHandle < 0)
         RaiseWriteError(EBADF);
     if (fsync(FHandle) != 0)
@@ -312,6 +386,10 @@ void TSaveFileStream::Commit()
     FHandle = -1;
     if (close(handle) != 0)
         RaiseWriteError(errno);
+    if (expected && TFileIdentity::OfPath(FTargetPath) != *expected) {
+        Discard();
+        throw EFileChanged(FileChangedMessage(FFileName));
+    }
     if (rename(FTempPath.constData(), FTargetPath.constData()) != 0)
         RaiseWriteError(errno);
     FTempPath.clear();

@@ -3,11 +3,19 @@
 // and the checked block reads and writes that raise on a short transfer.
 #pragma once
 
+#include "fileidentity.h"
 #include "sysutils.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+
+// A file was changed by another program between being read and being
+// replaced.
+class EFileChanged : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // A stream could not read or write the bytes asked for.
 class EStreamError : public Exception {
@@ -47,6 +55,8 @@ enum TFileKind { fkRegular, fkDirectory, fkOther };
 // device cannot hang the program. The size is taken when the file is
 // opened: a file that grows meanwhile is read up to that size, and one that
 // shrinks makes Read raise instead of returning bytes it no longer has.
+// A file whose size the system does not report (those of /proc and /sys)
+// is read to its end when opened, and its size is what it held.
 class TFileStream : public TStream {
 public:
     // Raises EFOpenError when the file cannot be opened.
@@ -61,9 +71,16 @@ public:
     std::int64_t Size() const override { return FSize; }
     void SetSize(std::int64_t size) override;
     TFileKind Kind() const { return FKind; }
+    // The file as it was when opened.
+    const TFileIdentity &Identity() const { return FIdentity; }
 
 private:
+    void ReadWhole();
+
     QString FFileName;
+    TFileIdentity FIdentity;
+    QByteArray FWhole; // the bytes of a file read when opened
+    bool FReadWhole = false;
     int FHandle = -1;
     std::int64_t FSize = 0;
     TFileKind FKind = fkOther;
@@ -95,10 +112,15 @@ public:
     // Flushes the bytes to disk and puts the file in the target's place;
     // raises EStreamError (the target then stays as it was).
     void Commit();
+    // The same, but only over the target as expected: raises EFileChanged,
+    // writing nothing, when the target is not (or no longer) that file in
+    // that state. The check is made the instant before the rename.
+    void Commit(const TFileIdentity &expected);
 
 private:
     [[noreturn]] void RaiseWriteError(int error) const;
     void Discard();
+    void Replace(const TFileIdentity *expected);
 
     QString FFileName;
     QByteArray FTargetPath;

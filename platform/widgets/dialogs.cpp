@@ -94,6 +94,22 @@ TSaveChangesAnswer AskSaveChanges(const QString &text)
     return scCancel;
 }
 
+bool AskToConfirm(const QString &text, const QString &confirm)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    if (const TDialogResponder responder = Responder()) {
+        const TDialogAnswer answer = responder({TDialogRequest::dkQuestion, box.windowTitle(), box.text(), QString()});
+        return answer.Accepted && answer.Button == confirm;
+    }
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 // ---- file dialogs ---------------------------------------------------------------
 
 TFileDialog::TFileDialog(QObject *owner, TDialogRequest::TKind kind) : QObject(owner), FKind(kind) {}

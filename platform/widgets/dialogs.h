@@ -55,6 +55,11 @@ TSaveChangesAnswer AskSaveChanges(const QString &text);
 // The box as AskSaveChanges shows it (not yet shown).
 std::unique_ptr<QMessageBox> CreateSaveChangesBox(const QString &text);
 
+// Asks the question (the application title as caption) with the buttons
+// confirm and "Cancel"; true only for confirm. Escape or closing the box
+// is Cancel, and so is Enter: the box guards against a hasty step.
+bool AskToConfirm(const QString &text, const QString &confirm);
+
 // A file dialog component: Execute runs the dialog and, when the user
 // confirmed a file, returns true with its full path in FileName, its bytes
 // recovered from what the dialog shows (FileNameFromDialog, which raises

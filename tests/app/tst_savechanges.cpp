@@ -133,6 +133,42 @@ private slots:
         QCOMPARE(proposed(), Path("b.bin"));
     }
 
+    // Saving over a file that another program replaced or wrote since it
+    // was opened asks first; only "Save anyway" overwrites it.
+    void savingOverAFileChangedOnDiskAsksFirst_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk"); // empty: nobody changed it
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::newRow("unchanged") << QByteArray() << QString() << QByteArray("xirst");
+        QTest::newRow("changed, cancelled") << QByteArray("other bytes") << "Cancel" << QByteArray("other bytes");
+        QTest::newRow("changed, saved anyway") << QByteArray("other bytes") << "Save anyway" << QByteArray("xirst");
+    }
+    void savingOverAFileChangedOnDiskAsksFirst()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, fileAfter);
+        WriteFile(Path("first.bin"), "first");
+        TForm1 form;
+        form.HexEditor1->LoadFromFile(Path("first.bin"));
+        PlaceCursorAt(*form.HexEditor1, 0, "c");
+        QTest::keyClick(form.HexEditor1, Qt::Key_X);
+        if (!onDisk.isEmpty()) {
+            const QString other = Path("other.bin");
+            WriteFile(other, onDisk);
+            QVERIFY(QFile::remove(Path("first.bin")) && QFile::rename(other, Path("first.bin")));
+        }
+        FButton = button;
+        form.SaveDocument();
+        const QStringList expected = onDisk.isEmpty() ? QStringList() : QStringList{QStringLiteral(
+            "\"%1\" was changed by another program since it was opened here. Save over it anyway? Its new "
+            "contents would be lost.").arg(Path("first.bin"))};
+        QCOMPARE(AskedQuestions(), expected);
+        QCOMPARE(ReadFile(Path("first.bin")), fileAfter);
+        QCOMPARE(form.HexEditor1->Modified(), fileAfter != "xirst");
+    }
+
     void closingAsksAndCancelKeepsTheWindow_data()
     {
         QTest::addColumn<QString>("button");

@@ -4,6 +4,7 @@
 #include "byteclassscan.h"
 #include "fixall.h"
 #include "markingmode.h"
+#include "options.h"
 #include "substitutions.h"
 #include "utf8decoder.h"
 
@@ -193,12 +194,22 @@ private slots:
     void fix_data();
     void fix();
     void fullDiskLeavesOriginal();
+    void fixLeavesAFileChangedWhileItWasRead_data();
+    void fixLeavesAFileChangedWhileItWasRead();
+    void fixRefusesAFifoWithoutReadingIt();
     void largeFile_data();
     void largeFile();
     void missingConfigIsNotCreated();
+    void windowOrCommandLine_data();
+    void windowOrCommandLine();
     void namesAsTheWindowDoes_data();
     void namesAsTheWindowDoes();
     void fixesAnyName();
+    void namesInTheOutput_data();
+    void namesInTheOutput();
+    void fixTellsOfOtherHardLinks();
+    void fixNeverJoinsInvalidBytes_data();
+    void fixNeverJoinsInvalidBytes();
     void fixesWithEverySubstitutionSection();
     void bytesModeLeavesCharactersWhole();
     void judgesAcrossBlockEdges_data();
@@ -221,6 +232,7 @@ void TestCli::initTestCase()
     WriteTestFile(Path(QStringLiteral("empty.txt")), "");
     WriteTestFile(Path(QStringLiteral("small.txt")), "ok\tx\x93\r\n\xC2\xA0y\xE2\x80\x8Bz\n\xFF");
     QDir(FDir.path()).mkdir(QStringLiteral("folder"));
+    WriteTestFile(Path(QStringLiteral("big.ini")), DefaultConfig + QByteArray(1 << 20, ';'));
 }
 
 void TestCli::exitStatus_data()
@@ -267,6 +279,16 @@ void TestCli::exitStatus_data()
         << QByteArray("zero.ini: INI Error. Please delete sorvane.ini file");
     QTest::newRow("missing config") << QStringList{check, "--config=none.ini", "clean.txt"} << QByteArray() << 2
                                     << QByteArray() << QByteArray("none.ini: No such file or directory");
+    // A configuration that is not a readable regular file under 1 MiB is
+    // a message naming it, never an abort.
+    QTest::newRow("config is a device") << QStringList{check, "--config=/dev/null", "clean.txt"} << QByteArray() << 2
+                                        << QByteArray() << QByteArray("\"/dev/null\". It is not a regular file");
+    QTest::newRow("config over 1 MiB") << QStringList{check, "--config=big.ini", "clean.txt"} << QByteArray() << 2
+                                       << QByteArray() << QByteArray("big.ini\". It is larger than 1 MiB");
+    QTest::newRow("abbreviated option") << QStringList{"--chec", "marked.txt"} << QByteArray() << 1
+                                        << QByteArray("marked.txt: 1 marked byte") << QByteArray();
+    QTest::newRow("no value from --") << QStringList{check, "--co", "--", "-h"} << QByteArray() << 2 << QByteArray()
+                                      << QByteArray("option '--co' needs a value");
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
                           << QByteArray("FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)") << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("sorvane 1.")
@@ -455,6 +477,68 @@ void TestCli::fullDiskLeavesOriginal()
     QCOMPARE(QDir(disk).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList{"full.txt"});
 }
 
+void TestCli::fixLeavesAFileChangedWhileItWasRead_data()
+{
+    QTest::addColumn<QString>("command"); // what another program does to "$1"
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::newRow("replaced") << QStringLiteral("printf 'new\\302\\240' > \"$1.new\" && mv \"$1.new\" \"$1\"")
+                              << QByteArray("new\xC2\xA0");
+    QTest::newRow("written in place")
+        << QStringLiteral("printf XX | dd of=\"$1\" bs=1 seek=1 conv=notrunc status=none") << QByteArray("aXXb\xC2\xA0.\n");
+    QTest::newRow("truncated") << QStringLiteral("truncate -s 2 \"$1\"") << QByteArray("a\xC2");
+}
+
+// Another program changes the file after --fix has read it and before the
+// fixed copy replaces it (the fix is held at its flush to disk, in a
+// debugger): the file keeps that program's bytes, and the run says so.
+void TestCli::fixLeavesAFileChangedWhileItWasRead()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, fileAfter);
+    const QString file = Path(QStringLiteral("raced.txt"));
+    WriteTestFile(file, "a\xC2\xA0" "b\xC2\xA0.\n");
+    const QString held = QStringLiteral("shell sh -c '%1' sh '%2'").arg(QString(command).replace("'", "'\\''"), file);
+    // A leak checker cannot run under a debugger: in a checked build it
+    // stays off for this run.
+    const QByteArray checks = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", checks + (checks.isEmpty() ? "" : ":") + "detect_leaks=0");
+    const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", checks); });
+    const TRunResult run = Run(FDir.path(), {"-batch", "-nx", "-q", "-ex", "set breakpoint pending on", "-ex",
+                                             "break fsync", "-ex", "run", "-ex", held, "-ex", "continue", "--args",
+                                             SorvaneBinary(), "--fix", "--encoding=utf-8", "--config=" + FConfig,
+                                             "raced.txt"},
+                               {}, {QStringLiteral("gdb")});
+    QVERIFY2(run.Out.contains("exited with code 02"), run.Out.constData());
+    QVERIFY2(run.Err.contains("raced.txt") && run.Err.contains("Another program changed it while it was read"),
+             run.Err.constData());
+    QVERIFY2(run.Out.contains("total: 0 replaced, 2 marked characters left in 1 of 1 file; 1 could not be fixed"),
+             run.Out.constData());
+    QCOMPARE(ReadTestFile(file), fileAfter);
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("raced")),
+             QStringList{QStringLiteral("raced.txt")});
+}
+
+void TestCli::fixRefusesAFifoWithoutReadingIt()
+{
+    const QByteArray fifo = QFile::encodeName(Path(QStringLiteral("fifo")));
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    // Without a writer: refused at once, not waiting for one.
+    TRunResult run = Run(FDir.path(), {"--fix", "--config=" + FConfig, "fifo"});
+    QCOMPARE(run.Status, 2);
+    QVERIFY2(run.Err.contains("fifo: not a regular file"), run.Err.constData());
+    // With data waiting in it: refused, and the data stays for its reader.
+    const int reader = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    const int writer = open(fifo.constData(), O_WRONLY);
+    QVERIFY(reader >= 0 && writer >= 0);
+    QCOMPARE(write(writer, "x\x01", 2), 2);
+    run = Run(FDir.path(), {"--fix", "--config=" + FConfig, "fifo"});
+    QCOMPARE(run.Status, 2);
+    char buffer[8];
+    QCOMPARE(read(reader, buffer, sizeof buffer), 2);
+    close(writer);
+    close(reader);
+}
+
 void TestCli::largeFile_data()
 {
     QTest::addColumn<bool>("utf8");
@@ -513,6 +597,41 @@ void TestCli::missingConfigIsNotCreated()
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("home"))));
 }
 
+
+void TestCli::windowOrCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a file") << QStringList{"notes.txt"} << false << QString();
+    QTest::newRow("a file after --") << QStringList{"--", "--check"} << false << QString();
+    QTest::newRow("abbreviated") << QStringList{"--chec", "notes.txt"} << true << QString();
+    QTest::newRow("short options joined") << QStringList{"-qh"} << true << QString();
+    QTest::newRow("unknown, then ours") << QStringList{"--colour", "--check", "a"} << true
+                                        << QStringLiteral("unknown option '--colour'");
+    QTest::newRow("value from --") << QStringList{"--check", "--co", "--", "-h"} << true
+                                   << QStringLiteral("option '--co' needs a value");
+    QTest::newRow("value -- given with =") << QStringList{"--check", "--config=--", "a"} << true << QString();
+}
+
+// One parser decides: whatever it takes as an option never reaches the
+// window as a file name, and a "--" is never an option's value.
+void TestCli::windowOrCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, commandLine);
+    QFETCH(QString, error);
+    arguments.prepend(QStringLiteral("sorvane"));
+    std::vector<QByteArray> bytes;
+    std::vector<char *> argv;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    QCOMPARE(IsCommandLineRequest(int(argv.size()), argv.data()), commandLine);
+    if (commandLine)
+        QCOMPARE(QString::fromStdString(ParseCliOptions(int(argv.size()), argv.data()).Error), error);
+}
 
 void TestCli::namesAsTheWindowDoes_data()
 {
@@ -576,6 +695,92 @@ void TestCli::fixesAnyName()
     const ssize_t size = read(reread, bytes, sizeof bytes);
     close(reread);
     QCOMPARE(QByteArray(bytes, int(size)), QByteArray("x\"y\n"));
+}
+
+void TestCli::namesInTheOutput_data()
+{
+    QTest::addColumn<QByteArray>("name"); // bytes of the file name
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("out");
+    // A line feed in a name would forge a finding line of its own.
+    QTest::newRow("line feed, text") << QByteArray("x\nfake.txt:9:9: y") << QStringLiteral("text")
+                                     << QByteArray("$'x\\nfake.txt:9:9: y':1:2: offset 0x1: ");
+    QTest::newRow("tab and quote, text") << QByteArray("it's\tq") << QStringLiteral("text")
+                                         << QByteArray("$'it\\'s\\tq': 1 marked byte\n");
+    QTest::newRow("plain, text") << QByteArray("plain name") << QStringLiteral("text")
+                                 << QByteArray("plain name: 1 marked byte\n");
+    // Two names that differ only in bytes that are not UTF-8 stay apart.
+    QTest::newRow("not UTF-8, json") << QByteArray("n\xE9") << QStringLiteral("json")
+                                     << QByteArray("{\"file\":\"n\xEF\xBF\xBD\",\"fileBytes\":\"6E E9\",");
+    QTest::newRow("UTF-8, json") << QByteArray("n\xC3\xA9") << QStringLiteral("json")
+                                 << QByteArray("{\"file\":\"n\xC3\xA9\",\"encoding\"");
+}
+
+void TestCli::namesInTheOutput()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, out);
+    const QByteArray native = QFile::encodeName(FDir.path()) + '/' + name;
+    const int handle = open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(handle >= 0);
+    QCOMPARE(write(handle, "a\x01", 2), ssize_t(2));
+    close(handle);
+    // The name's bytes reach the program as printf makes them from octal escapes.
+    QString escaped;
+    for (const char c : name)
+        escaped += QStringLiteral("\\%1").arg(uint(std::uint8_t(c)), 3, 8, QLatin1Char('0'));
+    const TRunResult run = Run(FDir.path(),
+                               {"-c", "exec \"$0\" --check --config=sorvane.ini --format=\"$1\" \"$(printf \"$2\")\"",
+                                SorvaneBinary(), format, escaped},
+                               {}, {}, QStringLiteral("sh"));
+    unlink(native.constData());
+    QCOMPARE(run.Status, 1);
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    if (format == QLatin1String("text"))
+        QCOMPARE(run.Out.count('\n'), 3); // the finding, the file's summary, the total
+}
+
+// --fix replaces the file by a new one: another hard link keeps the old
+// bytes, and the run says so.
+void TestCli::fixTellsOfOtherHardLinks()
+{
+    const QString file = Path(QStringLiteral("linked.txt"));
+    const QString other = Path(QStringLiteral("linked-too.txt"));
+    WriteTestFile(file, "a\x93z\n");
+    QVERIFY(link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+    const TRunResult run = Run(FDir.path(), {"--fix", "--config=" + FConfig, "linked.txt"});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(ReadTestFile(file), QByteArray("a\"z\n"));
+    QCOMPARE(ReadTestFile(other), QByteArray("a\x93z\n"));
+    QVERIFY2(run.Err.contains("linked.txt: it has 2 hard links; only this name has the fixed contents"),
+             run.Err.constData());
+}
+
+void TestCli::fixNeverJoinsInvalidBytes_data()
+{
+    QTest::addColumn<int>("before"); // bytes before C3: where the read blocks end
+    for (const int before : {0, 262144 - 5, 262144 - 4, 262144 - 3, 262144 - 2, 262144 - 1, 262144})
+        QTest::newRow(qPrintable(QString::number(before))) << before;
+}
+
+// Removing the zero-width spaces between an invalid C3 and a stray A9 would
+// make "é" of them: the last removal before A9 is left out, also where a
+// read block ends among them, and what is left is counted on the result.
+void TestCli::fixNeverJoinsInvalidBytes()
+{
+    QFETCH(int, before);
+    const QByteArray zwsp = "\xE2\x80\x8B";
+    const QByteArray text = QByteArray(before, 'a') + "\xC3" + zwsp + zwsp + "\xA9\n";
+    const QString file = Path(QStringLiteral("joined.txt"));
+    WriteTestFile(file, text);
+    const TRunResult fix = Run(FDir.path(), {"--fix", "--encoding=utf-8", "--config=" + FConfig, "joined.txt"});
+    QCOMPARE(fix.Status, 1);
+    QCOMPARE(ReadTestFile(file), QByteArray(before, 'a') + "\xC3" + zwsp + "\xA9\n");
+    QVERIFY2(fix.Out.contains("joined.txt: 1 replaced, 3 marked characters left"), fix.Out.constData());
+    QVERIFY2(fix.Err.contains("joined.txt: 1 removal(s) left out"), fix.Err.constData());
+    const TRunResult check = Run(FDir.path(), {"--check", "--encoding=utf-8", "--config=" + FConfig, "joined.txt"});
+    QVERIFY2(check.Out.contains("joined.txt: 3 marked characters"), check.Out.constData());
 }
 
 // [Substitutions] written twice is read as one section, as the window reads

@@ -69,7 +69,7 @@ private slots:
     {
         WriteTestFile(Ini(), "\xEF\xBB\xBF[Sorvane]\r\nEncoding=UTF-8\r\nMarkAllNonAscii=2\r\nAllow=U+00E9, U+2014\r\n"
                          "[Substitutions]\r\n0x93=<\r\nU+12G4=x\r\n[Other]\r\n0x94=no\r\n"
-                         "[substitutions]\r\n0x94=>\r\nU+00A0=\"\xE2\x80\xAF\"\r\n0x93=(\r\n");
+                         "[substitutions]\r\n0x94=>\r\nU+00A0=\"\xE2\x80\xAF\"\r\n0x93=(\r\n0x85=\x93\x94\r\n");
         const TMarkingSettings settings = ReadMarkingSettings(Ini());
         QCOMPARE(settings.Encoding, TEncoding::Utf8);
         QCOMPARE(settings.MarkAllNonAscii, false);
@@ -81,10 +81,14 @@ private slots:
         QCOMPARE(*settings.Substitutions.ForByte(0x94), std::string(">"));
         QVERIFY(settings.Substitutions.ForCodePoint(0xA0));
         QCOMPARE(*settings.Substitutions.ForCodePoint(0xA0), std::string("\xE2\x80\xAF"));
-        QCOMPARE(settings.SubstitutionErrors.size(), std::size_t(2));
+        // A text that is not UTF-8 reaches the table's check as its bytes
+        // and is refused, never turned into U+FFFD.
+        QVERIFY(!settings.Substitutions.ForByte(0x85));
+        QCOMPARE(settings.SubstitutionErrors.size(), std::size_t(3));
         const std::string file = Ini().toStdString();
         QVERIFY2(settings.SubstitutionErrors[0].starts_with(file + ", line 7: "), settings.SubstitutionErrors[0].c_str());
         QVERIFY2(settings.SubstitutionErrors[1].starts_with(file + ", line 13: "), settings.SubstitutionErrors[1].c_str());
+        QCOMPARE(settings.SubstitutionErrors[2], file + ", line 14: the text for \"0x85\" is not valid UTF-8");
     }
 
     void writes()

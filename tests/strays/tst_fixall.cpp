@@ -14,8 +14,20 @@ QByteArray BytesOf(const TFixAllResult &result)
     return QByteArray(reinterpret_cast<const char *>(result.Bytes.Data()), qsizetype(result.Bytes.Size()));
 }
 
+// Whether the last unit of the result so far would take in bytes of what
+// follows it: decoded again with them, it ends past the result's end.
+bool WouldJoin(const QByteArray &result, const QByteArray &following, const TUtf8Marker &marker)
+{
+    if (result.isEmpty())
+        return false;
+    const TTwoPieces joined(result + following, result.size());
+    const TUtf8Unit last = DecodeUtf8UnitAt(joined.Spans(), Utf8UnitStart(joined.Spans(), std::size_t(result.size() - 1)), marker);
+    return last.Start + last.Length > std::size_t(result.size());
+}
+
 // The model: each marked unit for which replacementOf gives a text is
-// replaced, everything else copied.
+// replaced, everything else copied; a removal that would join the result
+// so far with the bytes after it is left out.
 template <class Replacement>
 std::pair<QByteArray, std::size_t> FixUnitsByModel(const QByteArray &data, const TUtf8Marker &marker,
                                                    Replacement &&replacementOf)
@@ -25,6 +37,8 @@ std::pair<QByteArray, std::size_t> FixUnitsByModel(const QByteArray &data, const
     std::size_t count = 0;
     for (const TUtf8Unit &unit : UnitsByModel(whole.Spans(), marker)) {
         const std::string *text = unit.Marked() ? replacementOf(unit) : nullptr;
+        if (text && text->empty() && WouldJoin(fixed, data.mid(qsizetype(unit.Start + unit.Length)), marker))
+            text = nullptr;
         if (text)
             ++count;
         fixed += text ? QByteArray::fromStdString(*text) : data.mid(qsizetype(unit.Start), unit.Length);
@@ -84,6 +98,17 @@ void TestFixAll::tableFixReplacesMarkedCharacters_data()
     QTest::newRow("no substitution: invalid, tab, unassigned stay")
         << QByteArray("\x80\t\xCD\xB8\xC2\xA0") << false << QByteArray("\x80\t\xCD\xB8 ") << 1;
     QTest::newRow("empty") << QByteArray() << false << QByteArray() << 0;
+    // A removal never makes a character of the invalid bytes around it.
+    QTest::newRow("removal between C3 and A9 left out")
+        << QByteArray("caf\xC3\xE2\x80\x8B\xA9") << false << QByteArray("caf\xC3\xE2\x80\x8B\xA9") << 0;
+    QTest::newRow("of two removals there, the second left out")
+        << QByteArray("\xC3\xE2\x80\x8B\xE2\x80\x8B\xA9") << false << QByteArray("\xC3\xE2\x80\x8B\xA9") << 1;
+    QTest::newRow("E0 and A0 80 would make U+0800")
+        << QByteArray("\xE0\xE2\x80\x8B\xA0\x80") << false << QByteArray("\xE0\xE2\x80\x8B\xA0\x80") << 0;
+    QTest::newRow("FF joins nothing: removed")
+        << QByteArray("\xFF\xE2\x80\x8B\xA9") << false << QByteArray("\xFF\xA9") << 1;
+    QTest::newRow("a replacement joins nothing")
+        << QByteArray("\xC3\xC2\xA0\xA9") << false << QByteArray("\xC3 \xA9") << 1;
 }
 
 void TestFixAll::tableFixReplacesMarkedCharacters()
