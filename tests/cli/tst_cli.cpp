@@ -208,6 +208,7 @@ private slots:
     void namesInTheOutput_data();
     void namesInTheOutput();
     void fixTellsOfOtherHardLinks();
+    void fixWithALongTextStaysInBoundedMemory();
     void fixNeverJoinsInvalidBytes_data();
     void fixNeverJoinsInvalidBytes();
     void fixesWithEverySubstitutionSection();
@@ -755,6 +756,38 @@ void TestCli::fixTellsOfOtherHardLinks()
     QCOMPARE(ReadTestFile(other), QByteArray("a\x93z\n"));
     QVERIFY2(run.Err.contains("linked.txt: it has 2 hard links; only this name has the fixed contents"),
              run.Err.constData());
+}
+
+// A substitution of 900 KB for each of 300 no-break spaces: the fixed file
+// (270 MB) is written without being held whole in memory.
+void TestCli::fixWithALongTextStaysInBoundedMemory()
+{
+    const QByteArray text(900000, 'x');
+    WriteFile(Path(QStringLiteral("long.ini")), DefaultConfig + "[Substitutions]\nU+00A0=" + text + "\n");
+    QByteArray content;
+    for (int i = 0; i < 300; ++i)
+        content += "a\xC2\xA0";
+    const QString file = Path(QStringLiteral("long.txt"));
+    WriteFile(file, content);
+    // Its peak memory is read while it runs (VmHWM only grows).
+    QProcess process;
+    process.setWorkingDirectory(FDir.path());
+    process.start(SorvaneBinary(), {"--fix", "-q", "--encoding=utf-8", "--config=long.ini", "long.txt"});
+    QVERIFY(process.waitForStarted());
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    qint64 peakKiB = 0;
+    do {
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peakKiB = std::max(peakKiB, line.mid(6).trimmed().split(' ').first().toLongLong());
+            status.close();
+        }
+    } while (!process.waitForFinished(10));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QFileInfo(file).size(), qint64(300) * (1 + text.size()));
+    QVERIFY2(peakKiB > 0 && peakKiB < 160 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
+    QFile::remove(file);
 }
 
 void TestCli::fixNeverJoinsInvalidBytes_data()
