@@ -4,6 +4,7 @@
 #include "hexeditor.h"
 #include "inifile.h"
 #include "settingsfile.h"
+#include "utf8join.h"
 
 #include <algorithm>
 #include <iterator>
@@ -113,6 +114,23 @@ void TFixCommands::Replace(std::size_t start, std::size_t length, const std::uin
         FEditor->ReplaceSelection(data, int(count));
 }
 
+bool TFixCommands::RemovalJoins(const TMarkUnit &unit) const
+{
+    if (Mode().Encoding() != TEncoding::Utf8)
+        return false;
+    const TDocumentSpans spans = FEditor->DataSpans();
+    const std::size_t size = TotalSize(spans);
+    std::uint8_t before[4];
+    std::uint8_t after[3];
+    std::size_t beforeCount = 0;
+    std::size_t afterCount = 0;
+    for (std::size_t pos = unit.Start - std::min<std::size_t>(unit.Start, 4); pos < unit.Start; ++pos)
+        before[beforeCount++] = ByteAt(spans, pos);
+    for (std::size_t pos = unit.Start + unit.Length; pos < size && afterCount < sizeof after; ++pos)
+        after[afterCount++] = ByteAt(spans, pos);
+    return Utf8UnitsWouldJoin(before, beforeCount, after, afterCount);
+}
+
 TFixCommands::TSubstitutionTarget TFixCommands::SubstitutionAtCursor() const
 {
     TSubstitutionTarget target{UnitAtCursor(), nullptr, {}};
@@ -135,6 +153,10 @@ QString TFixCommands::Fix()
         return target.WholeCharacter;
     const TMarkUnit &unit = target.Unit;
     const std::string &replacement = *target.Replacement;
+    // "Fix all" leaves such a removal out as well.
+    if (replacement.empty() && RemovalJoins(unit))
+        return QStringLiteral("Removing %1 here would join the invalid bytes around it into a character")
+            .arg(Name(unit));
     Replace(unit.Start, unit.Length, reinterpret_cast<const std::uint8_t *>(replacement.data()), replacement.size());
     const std::size_t after = unit.Start + replacement.size();
     const std::ptrdiff_t next = Mode().FindNext(FEditor->DataSpans(), after);

@@ -38,6 +38,9 @@ private:
     // Bytes mode: why a byte of a UTF-8 character is not changed ("" when it
     // is no such byte).
     QString WholeCharacterRefusal(const TMarkUnit &unit) const;
+    // Whether removing the unit would join the invalid bytes on its two
+    // sides into a character (UTF-8 mode).
+    bool RemovalJoins(const TMarkUnit &unit) const;
     // The unit at the cursor and its substitution, for "Fix" and "Fix all";
     // Refusal tells why neither can go on ("" when they can).
     struct TSubstitutionTarget {

@@ -3,7 +3,7 @@
 #include "lookalikes.h"
 #include "utf8decoder.h"
 #include "utf8scan.h"
-#include "utf8sequence.h"
+#include "utf8join.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,21 +119,15 @@ public:
     {
         CopyUpTo(start);
         const TByteBuffer &out = FResult.Bytes;
-        std::size_t lead = out.Size();
-        while (lead > 0 && out.Size() - lead < 3 && IsUtf8Continuation(out.Data()[lead - 1]))
-            --lead;
-        if (lead == 0 || out.Data()[lead - 1] < 0xC0)
-            return false; // no unfinished sequence can end the output
-        --lead;
-        std::uint8_t joined[8];
+        const std::size_t kept = std::min<std::size_t>(out.Size(), 4);
+        if (kept == 0)
+            return false;
+        std::uint8_t after[3];
         std::size_t count = 0;
-        for (std::size_t i = lead; i < out.Size(); ++i)
-            joined[count++] = out.Data()[i];
-        const std::size_t written = count;
         const std::size_t size = TotalSize(FSpans);
-        for (std::size_t pos = start + length; pos < size && count < sizeof joined; ++pos)
-            joined[count++] = ByteAt(FSpans, pos);
-        return DecodeUtf8Sequence(joined, count).Length > written;
+        for (std::size_t pos = start + length; pos < size && count < sizeof after; ++pos)
+            after[count++] = ByteAt(FSpans, pos);
+        return Utf8UnitsWouldJoin(out.Data() + out.Size() - kept, kept, after, count);
     }
 
 private:

@@ -85,6 +85,21 @@ private slots:
         QCOMPARE(Status().Message(), QStringLiteral("No marked character at the cursor"));
     }
 
+    // Removing the zero-width space of C3 <ZWSP> A9 would make "é" of
+    // invalid bytes: F4 refuses it and says why, Shift+F4 leaves it out.
+    void fixesNeverJoinInvalidBytesIntoACharacter()
+    {
+        const QByteArray text("caf\xC3\xE2\x80\x8B\xA9 x\xE2\x80\x8By\n");
+        Open(QStringLiteral("UTF-8"), text);
+        MoveTo(4);
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        QCOMPARE(Document(Editor()), text);
+        QCOMPARE(Status().Message(), QStringLiteral("Removing U+200B ZERO WIDTH SPACE here would join the invalid "
+                                                    "bytes around it into a character"));
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(Document(Editor()), QByteArray("caf\xC3\xE2\x80\x8B\xA9 xy\n"));
+    }
+
     void shiftF4FixesEveryOccurrenceAsOneStep()
     {
         Open(QStringLiteral("UTF-8"), kText);

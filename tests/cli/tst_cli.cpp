@@ -763,12 +763,12 @@ void TestCli::fixTellsOfOtherHardLinks()
 void TestCli::fixWithALongTextStaysInBoundedMemory()
 {
     const QByteArray text(900000, 'x');
-    WriteFile(Path(QStringLiteral("long.ini")), DefaultConfig + "[Substitutions]\nU+00A0=" + text + "\n");
+    WriteTestFile(Path(QStringLiteral("long.ini")), DefaultConfig + "[Substitutions]\nU+00A0=" + text + "\n");
     QByteArray content;
     for (int i = 0; i < 300; ++i)
         content += "a\xC2\xA0";
     const QString file = Path(QStringLiteral("long.txt"));
-    WriteFile(file, content);
+    WriteTestFile(file, content);
     // Its peak memory is read while it runs (VmHWM only grows).
     QProcess process;
     process.setWorkingDirectory(FDir.path());
