@@ -6,6 +6,7 @@
 #include "configuration.h"
 #include "dialogs.h"
 #include "documentstatistics.h"
+#include "fileidentity.h"
 #include "fixcommands.h"
 #include "hexcolors.h"
 #include "hexeditor.h"
@@ -224,13 +225,14 @@ bool TForm1::SaveDocumentTo(const QString &fileName)
                              .arg(fileName),
                          QStringLiteral("Save anyway")))
         return false;
+    const std::uint64_t links = TFileIdentity::OfPath(NativeFileName(fileName)).Links;
     {
         const TProgressDialog progress(*HexEditor1);
         HexEditor1->SaveToFile(fileName, true);
     }
     UpdateTitle();
     WatchDocumentFile();
-    ReportSaved();
+    ReportSaved(links);
     return true;
 }
 

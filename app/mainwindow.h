@@ -7,6 +7,7 @@
 #include "types.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,8 +196,9 @@ private:
     std::unique_ptr<class THexColors> FStoredColors;
     // Runs a fix and shows its text in the status line until the cursor moves.
     void ShowCommandResult(const QString &text);
-    // After a save: how many marked units the saved file still holds.
-    void ReportSaved();
+    // After a save: how many marked units the saved file still holds, and,
+    // when it had other names (links), that those keep the old contents.
+    void ReportSaved(std::uint64_t links = 1);
     // Whether the loaded document should be read as UTF-8 (for the hint).
     void CheckEncodingHint();
     std::string EncodingHint() const;

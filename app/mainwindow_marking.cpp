@@ -178,11 +178,18 @@ void TForm1::ShowFixMenu(const QPoint &globalPos)
     menu.exec(globalPos);
 }
 
-void TForm1::ReportSaved()
+void TForm1::ReportSaved(std::uint64_t links)
 {
     const TMarkingMode &mode = FStatistics->Marking();
-    ShowCommandResult(QStringLiteral("Saved; the file still holds %1 marked %2%3")
-                          .arg(mode.Total())
-                          .arg(QLatin1String(mode.UnitNoun()))
-                          .arg(mode.Total() == 1 ? QString() : QStringLiteral("s")));
+    QString report = QStringLiteral("Saved; the file still holds %1 marked %2%3")
+                         .arg(mode.Total())
+                         .arg(QLatin1String(mode.UnitNoun()))
+                         .arg(mode.Total() == 1 ? QString() : QStringLiteral("s"));
+    // The save wrote a new file in the old one's place.
+    if (links > 1)
+        report += QStringLiteral("; its other %1 hard link%2 keep%3 the old contents")
+                      .arg(links - 1)
+                      .arg(links == 2 ? QString() : QStringLiteral("s"))
+                      .arg(links == 2 ? QStringLiteral("s") : QString());
+    ShowCommandResult(report);
 }

@@ -9,7 +9,6 @@ TFileIdentity TFileIdentity::OfStat(const struct stat &st)
     identity.Inode = std::uint64_t(st.st_ino);
     identity.Size = std::int64_t(st.st_size);
     identity.Modified = st.st_mtim;
-    identity.Changed = st.st_ctim;
     identity.Links = std::uint64_t(st.st_nlink);
     return identity;
 }
@@ -29,6 +28,5 @@ TFileIdentity TFileIdentity::OfPath(const QByteArray &path)
 bool TFileIdentity::operator==(const TFileIdentity &other) const
 {
     return Device == other.Device && Inode == other.Inode && Size == other.Size
-           && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec
-           && Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
+           && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec;
 }

@@ -1,7 +1,8 @@
-// What tells one state of a file from another: the file system object
-// (device and inode), its size and its modification and change times. Two
-// equal identities mean that, as far as the system shows, nobody replaced,
-// wrote or truncated the file in between.
+// What tells one state of a file's contents from another: the file system
+// object (device and inode), its size and its modification time. Two equal
+// identities mean that, as far as the system shows, nobody replaced, wrote
+// or truncated the file in between. A new name (hard link) or new
+// permission bits change none of these.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,6 @@ struct TFileIdentity {
     std::uint64_t Inode = 0;
     std::int64_t Size = -1;
     timespec Modified{};
-    timespec Changed{};
     // Names (hard links) of the file; not part of the comparison.
     std::uint64_t Links = 0;
 
@@ -27,7 +27,7 @@ struct TFileIdentity {
     static TFileIdentity OfStat(const struct stat &st);
 
     bool Valid() const { return Size >= 0; }
-    // Same object, same size, same times.
+    // Same object, same size, same modification time.
     bool operator==(const TFileIdentity &other) const;
     bool operator!=(const TFileIdentity &other) const { return !(*this == other); }
 };

@@ -11,8 +11,10 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +194,12 @@ private slots:
         Editor().SaveToFile(file, true);
         FForm->SaveDocument();
         QCOMPARE(Status().Message(), QStringLiteral("Saved; the file still holds 6 marked characters"));
+        // The save puts a new file in place: another link keeps the old one.
+        const QString other = FDir->filePath(QStringLiteral("also-saved.txt"));
+        QCOMPARE(link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        FForm->SaveDocument();
+        QCOMPARE(Status().Message(), QStringLiteral("Saved; the file still holds 6 marked characters; its other 1 "
+                                                    "hard link keeps the old contents"));
     }
 };
 
