@@ -13,12 +13,16 @@ TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheck
         return failed;
     }
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    // Judged on the first block: a file that is not UTF-8 is mostly so
+    // from its first letters outside ASCII.
+    const TEncodingGuess detected = GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}});
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, false);
     scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;
     summary.Error = reader.Error();
+    summary.Detected = detected;
     listing.Report.EndFile(file, summary);
     return summary;
 }

@@ -2,6 +2,7 @@
 
 #include "checkfile.h"
 #include "checkrules.h"
+#include "convertfile.h"
 #include "fixfile.h"
 #include "report.h"
 
@@ -70,6 +71,24 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
     return all.Left > 0 ? esMarked : esClean;
 }
 
+// Converts the files to UTF-8; returns the exit status.
+int ConvertFiles(const TCliOptions &options)
+{
+    std::uint64_t failed = 0;
+    for (const std::string &file : options.Files) {
+        const TConversionOutcome outcome = ConvertFile(file, *options.ConvertFrom, options.DryRun);
+        if (!outcome.Error.empty()) {
+            PrintError(QuotedName(file) + ": " + outcome.Error);
+            ++failed;
+        } else if (!options.Quiet) {
+            std::printf("%s: %s\n", QuotedName(file).c_str(), outcome.Done.c_str());
+        }
+    }
+    if (std::fflush(stdout) != 0)
+        return esTrouble;
+    return failed > 0 ? esTrouble : esClean;
+}
+
 } // namespace
 
 int RunCommandLine(int argc, char **argv)
@@ -86,6 +105,9 @@ int RunCommandLine(int argc, char **argv)
     // Qt Core only, for the program's own path that locates sorvane.ini: no
     // display is needed or opened.
     QCoreApplication application(argc, argv);
+    // A conversion needs no rules.
+    if (options.ConvertFrom)
+        return ConvertFiles(options);
     TCheckRules rules;
     const std::vector<std::string> errors = LoadCheckRules(options, rules);
     for (const std::string &error : errors)

@@ -84,6 +84,9 @@ void TJsonReport::EndFile(const std::string &, const TFileSummary &summary)
     if (FKind != TRunKind::Check)
         counts += Field("replaced", summary.Replaced) + Field("left", summary.Left)
             + (FKind == TRunKind::DryRun ? ",\"dryRun\":true" : ",\"dryRun\":false");
+    if (summary.Detected.Known())
+        counts += ",\"detected\":" + JsonString(LowerCase(summary.Detected.Name))
+            + Field("detectedConfidence", std::uint64_t(summary.Detected.Confidence));
     if (!summary.Error.empty())
         counts += ",\"error\":" + JsonString(summary.Error);
     Print(counts + "}\n");

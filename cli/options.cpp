@@ -6,12 +6,13 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
     {"fix", no_argument, nullptr, loFix},
     {"dry-run", no_argument, nullptr, loDryRun},
+    {"convert-from", required_argument, nullptr, loConvertFrom},
     {"encoding", required_argument, nullptr, loEncoding},
     {"config", required_argument, nullptr, loConfig},
     {"max-per-file", required_argument, nullptr, loMaxPerFile},
@@ -75,6 +76,11 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
         if (!ParseFormat(text, options.Format))
             return "--format must be text or json, not '" + text + "'";
         break;
+    case loConvertFrom:
+        if (text.empty())
+            return "--convert-from needs an encoding (or auto)";
+        options.ConvertFrom = text;
+        break;
     case loConfig:
         if (text.empty())
             return "--config needs a file name";
@@ -101,6 +107,10 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
     options.Action = fix ? TCliAction::Fix : TCliAction::Check;
     if (options.DryRun && !fix)
         return "--dry-run goes with --fix";
+    if (options.ConvertFrom && !fix)
+        return "--convert-from goes with --fix";
+    if (options.ConvertFrom && options.Format != TCliFormat::Text)
+        return "--convert-from prints text only";
     if (options.Files.empty())
         return "no files given (\"-\" reads standard input)";
     if (fix)
@@ -172,6 +182,12 @@ std::string CliHelpText()
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
            "  --dry-run               with --fix: list what would change, change nothing\n"
+           "  --convert-from=ENC      with --fix: convert each file from ENC (an encoding\n"
+           "                          such as windows-1252, iso-8859-2, koi8-r,\n"
+           "                          utf-16le, shift_jis, or auto for the one it looks\n"
+           "                          like) to UTF-8 instead; a file that is UTF-8\n"
+           "                          already, or holds bytes ENC does not map, is left\n"
+           "                          as it is\n"
            "  --encoding=bytes|utf-8|auto\n"
            "                          judge single bytes or UTF-8 characters, or each\n"
            "                          file as it looks (UTF-8 when it starts with a BOM\n"

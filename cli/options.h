@@ -22,6 +22,9 @@ struct TCliOptions {
     // The most findings listed per file; all of them when unset.
     std::optional<std::uint64_t> MaxPerFile;
     TCliFormat Format = TCliFormat::Text;
+    // --convert-from: with --fix, the encoding files are converted from to
+    // UTF-8 ("auto": the one each file looks like), instead of a fix.
+    std::optional<std::string> ConvertFrom;
     bool Quiet = false;
     // The files as given, byte for byte; "-" is standard input.
     std::vector<std::string> Files;

@@ -80,3 +80,21 @@ std::string QuotedName(const std::string &file)
     }
     return quoted + '\'';
 }
+
+std::string DetectedText(const TEncodingGuess &guess)
+{
+    const std::string name = DisplayEncodingName(guess.Name);
+    const std::string confidence = std::to_string(guess.Confidence) + "%";
+    if (!guess.Sure())
+        return "might be " + name + " (confidence " + confidence + ", too little to be sure)";
+    return "looks like " + name + " (confidence " + confidence + "); --fix --convert-from=" + guess.Name
+           + " converts it to UTF-8";
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}

@@ -2,6 +2,8 @@
 // total, as text lines or as one JSON object per file.
 #pragma once
 
+#include "encodingguess.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,6 +40,8 @@ struct TFileSummary {
     std::string Error;
     // Something the user should know of the file's fix; empty when nothing.
     std::string Note;
+    // The encoding a file that is not UTF-8 looks like written in.
+    TEncodingGuess Detected;
 };
 
 class TReport {
@@ -70,3 +74,8 @@ std::string_view DisplayName(const std::string &file);
 // feed would start a line of its own) is written as the shell quotes it,
 // $'...' with C escapes (\n, \t, \xHH; \\ and \' for themselves).
 std::string QuotedName(const std::string &file);
+// "looks like Windows-1252 (confidence 85%); --fix --convert-from=windows-1252
+// converts it to UTF-8", or "might be ..." for a weak guess.
+std::string DetectedText(const TEncodingGuess &guess);
+// ASCII letters in lower case, for names that JSON gives in one spelling.
+std::string LowerCase(std::string text);

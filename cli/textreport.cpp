@@ -87,6 +87,8 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);
+    if (summary.Detected.Known())
+        PrintLine(QuotedName(file) + ": " + DetectedText(summary.Detected));
 }
 
 void TTextReport::Total(const TFileSummary &all, std::uint64_t files, std::uint64_t filesMarked,
