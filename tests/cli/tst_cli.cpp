@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <unicode/ucnv.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +216,9 @@ private slots:
     void bytesModeLeavesCharactersWhole();
     void judgesAcrossBlockEdges_data();
     void judgesAcrossBlockEdges();
+    void convertsFromAnotherEncoding_data();
+    void convertsFromAnotherEncoding();
+    void checkNamesTheLikelyEncoding();
 };
 
 void TestCli::initTestCase()
@@ -875,6 +879,73 @@ void TestCli::judgesAcrossBlockEdges()
         QVERIFY2(run.Out.contains(",\"marked\":" + QByteArray::number(marked) + ","),
                  (QByteArray::number(shift) + ": " + run.Out.right(200)).constData());
     }
+}
+
+// A French text in Windows-1252: the conversion that names it or finds it
+// gives the UTF-8 text; one that is UTF-8 already, holds a byte the
+// encoding does not map, or is too short to tell is left as it was.
+void TestCli::convertsFromAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("said");
+    const QByteArray latin = "Le caf\xE9 \xE9tait ferm\xE9 ; nous avons pris un th\xE9 \xE0 l\x92h\xF4tel, pr\xE8s de "
+                             "la fen\xEAtre, o\xF9 l\x92on voyait la mer \x96 \xAB na\xEF" "f \xBB.\r\n";
+    const QByteArray utf8 = QString::fromUtf8("Le café était fermé ; nous avons pris un thé à l’hôtel, près de la "
+                                              "fenêtre, où l’on voyait la mer – « naïf ».\r\n").toUtf8();
+    QTest::newRow("named") << latin << QStringList{"--convert-from=windows-1252"} << 0 << utf8
+                           << "converted from Windows-1252 to UTF-8";
+    QTest::newRow("found") << latin << QStringList{"--convert-from=auto"} << 0 << utf8
+                           << "converted from Windows-1252 to UTF-8";
+    QTest::newRow("dry run") << latin << QStringList{"--convert-from=auto", "--dry-run"} << 0 << latin
+                             << "would be converted from Windows-1252";
+    QTest::newRow("UTF-8 already") << utf8 << QStringList{"--convert-from=windows-1252"} << 0 << utf8
+                                   << "already UTF-8; left as it is";
+    QTest::newRow("unmapped") << QByteArray("a\xD2" "b\xFF") << QStringList{"--convert-from=windows-1253"} << 2
+                              << QByteArray("a\xD2" "b\xFF") << "at offset 0x1, 0x3; nothing was converted";
+    QTest::newRow("too short to tell") << QByteArray("Caf\xE9\n") << QStringList{"--convert-from=auto"} << 2
+                                       << QByteArray("Caf\xE9\n") << "name it with --convert-from=ENC";
+    QTest::newRow("unknown encoding") << latin << QStringList{"--convert-from=no-such"} << 2 << latin
+                                      << "unknown encoding \"no-such\"";
+}
+
+void TestCli::convertsFromAnotherEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, said);
+    const QString file = Path(QStringLiteral("text.txt"));
+    WriteTestFile(file, before);
+    const TRunResult run = Run(FDir.path(), QStringList{"--fix"} + options + QStringList{"--", "text.txt"});
+    QCOMPARE(run.Status, status);
+    QCOMPARE(ReadTestFile(file), after);
+    QVERIFY2((run.Out + run.Err).contains(said.toUtf8()), (run.Out + run.Err).constData());
+}
+
+// --check says once per file what encoding a file that is not UTF-8 looks
+// like, in text and in JSON.
+void TestCli::checkNamesTheLikelyEncoding()
+{
+    const QString file = Path(QStringLiteral("russian.txt"));
+    const QString russian = QStringLiteral("Вчера вечером мы долго гуляли по городу, смотрели на реку и "
+                                           "разговаривали о книгах, которые прочитали этим летом. Потом мы "
+                                           "пили чай на веранде и слушали, как шумит дождь.\n");
+    std::string bytes(std::size_t(russian.size()) * 2, '\0');
+    UErrorCode error = U_ZERO_ERROR;
+    const QByteArray utf8 = russian.toUtf8();
+    bytes.resize(std::size_t(ucnv_convert("windows-1251", "UTF-8", bytes.data(), int32_t(bytes.size()),
+                                          utf8.constData(), int32_t(utf8.size()), &error)));
+    QVERIFY(U_SUCCESS(error));
+    WriteTestFile(file, QByteArray::fromStdString(bytes));
+    const TRunResult text = Run(FDir.path(), {"--check", "--config=" + FConfig, "russian.txt"});
+    QVERIFY2(text.Out.contains("russian.txt: looks like Windows-1251 (confidence "), text.Out.constData());
+    QVERIFY2(text.Out.contains("--fix --convert-from=windows-1251"), text.Out.constData());
+    const TRunResult json = Run(FDir.path(), {"--check", "--format=json", "--config=" + FConfig, "russian.txt"});
+    QVERIFY2(json.Out.contains("\"detected\":\"windows-1251\",\"detectedConfidence\":"), json.Out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

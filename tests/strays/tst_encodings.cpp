@@ -1,0 +1,138 @@
+// Files in another encoding: what ICU's detection makes of real sentences,
+// and the conversion to UTF-8 in pieces, against ICU's own conversion of
+// the whole text.
+#include "encodingguess.h"
+#include "utf8conversion.h"
+
+#include <QtTest>
+#include <unicode/ucnv.h>
+
+namespace {
+
+// The sentence in the encoding, by ICU.
+QByteArray Encoded(const QString &text, const char *encoding)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    std::string bytes(std::size_t(text.size()) * 4 + 16, '\0');
+    const int32_t length = ucnv_convert(encoding, "UTF-16LE", bytes.data(), int32_t(bytes.size()),
+                                        reinterpret_cast<const char *>(text.utf16()), int32_t(text.size() * 2),
+                                        &error);
+    if (U_FAILURE(error))
+        return {};
+    return QByteArray(bytes.data(), length);
+}
+
+TDocumentSpans Spans(const QByteArray &bytes)
+{
+    return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
+            TByteSpan{}};
+}
+
+} // namespace
+
+class TestEncodings : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Sentences of some length in their languages' usual encodings are
+    // named; ASCII and UTF-8 get no guess; a word or two only a weak one.
+    void guessesTheEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected"); // empty: no guess
+        QTest::addColumn<bool>("sure");
+        const QString french = QStringLiteral("Le café de la gare était fermé ; nous avons pris un thé à l’hôtel, "
+                                              "près de la fenêtre, où l’on voyait la mer et les bateaux – « naïf », "
+                                              "disait-elle.");
+        const QString russian = QStringLiteral("Вчера вечером мы долго гуляли по городу, смотрели на реку и "
+                                               "разговаривали о книгах, которые прочитали этим летом.");
+        const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy, když se večer vracel domů "
+                                             "přes řeku a louky plné čerstvé trávy.");
+        const QString czechMore = QStringLiteral(" Na náměstí stál starý kostel, u kterého se lidé scházeli každou "
+                                                 "neděli ráno a povídali si o všem, co se v týdnu stalo.");
+        const QString greek = QStringLiteral("Η γρήγορη καφέ αλεπού πηδά πάνω από τον τεμπέλη σκύλο, και μετά "
+                                             "τρέχει στο δάσος για να βρει την οικογένειά της.");
+        QTest::newRow("French, Windows-1252") << Encoded(french, "windows-1252") << "windows-1252" << true;
+        QTest::newRow("Russian, Windows-1251") << Encoded(russian, "windows-1251") << "windows-1251" << true;
+        QTest::newRow("Russian, KOI8-R") << Encoded(russian, "KOI8-R") << "KOI8-R" << true;
+        QTest::newRow("Czech, Windows-1250") << Encoded(czech + czechMore, "windows-1250") << "windows-1250" << true;
+        QTest::newRow("Czech, one sentence: unsure") << Encoded(czech, "windows-1250") << "windows-1250" << false;
+        QTest::newRow("Greek, ISO-8859-7") << Encoded(greek, "ISO-8859-7") << "ISO-8859-7" << true;
+        QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE") + Encoded(french, "UTF-16LE") << "UTF-16LE"
+                                           << true;
+        QTest::newRow("UTF-8") << french.toUtf8() << QString() << false;
+        QTest::newRow("ASCII") << QByteArray("plain text\n") << QString() << false;
+        QTest::newRow("one word") << QByteArray("Caf\xE9\n") << QString() << false;
+    }
+    void guessesTheEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QFETCH(bool, sure);
+        QVERIFY(!bytes.isEmpty());
+        const TEncodingGuess guess = GuessEncoding(Spans(bytes));
+        QCOMPARE(QString::fromStdString(guess.Name), expected);
+        if (guess.Known())
+            QCOMPARE(guess.Sure(), sure);
+    }
+
+    // The conversion in two pieces, split anywhere, gives ICU's conversion
+    // of the whole; bytes the encoding does not map are counted at their
+    // offsets and nothing is guessed for them.
+    void convertsInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QList<quint64>>("unmapped");
+        const QString text = QStringLiteral("Grüße – “naïve” 𝄞 € 日本語 ok\r\n");
+        QTest::newRow("Windows-1252") << Encoded(QStringLiteral("Grüße – “naïve” € ok\r\n"), "windows-1252")
+                                      << "windows-1252" << QList<quint64>();
+        QTest::newRow("ISO-8859-2") << Encoded(QStringLiteral("Łódź, żółw\n"), "ISO-8859-2") << "iso-8859-2"
+                                    << QList<quint64>();
+        QTest::newRow("UTF-16LE, a pair") << Encoded(text, "UTF-16LE") << "UTF-16LE" << QList<quint64>();
+        QTest::newRow("UTF-16BE with BOM") << Encoded(QStringLiteral("\uFEFF") + text, "UTF-16BE") << "UTF-16BE"
+                                           << QList<quint64>();
+        QTest::newRow("Shift_JIS") << Encoded(QStringLiteral("日本語のテキスト\n"), "Shift_JIS") << "Shift_JIS"
+                                   << QList<quint64>();
+        QTest::newRow("Windows-1253, unmapped") << QByteArray("a\xD2" "b\xFF") << "windows-1253"
+                                                << QList<quint64>{1, 3};
+        QTest::newRow("Shift_JIS, unmapped") << QByteArray("\x82\xA0z\xFF") << "Shift_JIS" << QList<quint64>{3};
+    }
+    void convertsInPieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QList<quint64>, unmapped);
+        QVERIFY(!bytes.isEmpty());
+        const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+        std::string expected;
+        if (unmapped.isEmpty()) {
+            UErrorCode error = U_ZERO_ERROR;
+            expected.resize(std::size_t(bytes.size()) * 4 + 16);
+            const int32_t length = ucnv_convert("UTF-8", encoding.toLatin1().constData(), expected.data(),
+                                                int32_t(expected.size()), bytes.constData(), int32_t(bytes.size()),
+                                                &error);
+            QVERIFY(U_SUCCESS(error));
+            expected.resize(std::size_t(length));
+        }
+        for (qsizetype split = 0; split <= bytes.size(); ++split) {
+            TUtf8Conversion conversion(encoding.toStdString());
+            std::string out;
+            conversion.Convert(data, std::size_t(split), false, out);
+            conversion.Convert(data + split, std::size_t(bytes.size() - split), true, out);
+            const std::vector<std::uint64_t> &offsets = conversion.UnmappedOffsets();
+            QCOMPARE(QList<quint64>(offsets.begin(), offsets.end()), unmapped);
+            QCOMPARE(conversion.UnmappedCount(), std::uint64_t(unmapped.size()));
+            if (unmapped.isEmpty())
+                QCOMPARE(QByteArray::fromStdString(out), QByteArray::fromStdString(expected));
+        }
+    }
+
+    void refusesAnUnknownEncoding()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TUtf8Conversion("no-such-encoding"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEncodings)
+#include "tst_encodings.moc"
