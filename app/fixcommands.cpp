@@ -1,6 +1,7 @@
 #include "fixcommands.h"
 
 #include "documentstatistics.h"
+#include "encodingguess.h"
 #include "hexeditor.h"
 #include "inifile.h"
 #include "settingsfile.h"
@@ -193,6 +194,38 @@ QString TFixCommands::FixAll()
         return done + QStringLiteral("; %1 left inside UTF-8 characters: press Ctrl+U to fix characters")
                           .arg(present - result.Count);
     return done;
+}
+
+QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
+{
+    const QString encoding = QString::fromStdString(DisplayEncodingName(conversion.Encoding));
+    if (conversion.Unmapped > 0) {
+        QStringList offsets;
+        for (const std::uint64_t offset : conversion.UnmappedOffsets)
+            offsets << QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+        return QStringLiteral("Not converted: %1 byte sequence(s) that %2 does not map, at offset %3%4")
+            .arg(conversion.Unmapped)
+            .arg(encoding, offsets.join(QStringLiteral(", ")),
+                 conversion.Unmapped > std::uint64_t(offsets.size()) ? QStringLiteral(", …") : QString());
+    }
+    if (FEditor->ReadOnlyView())
+        return QStringLiteral("The document is read-only");
+    const TDocumentSpans spans = FEditor->DataSpans();
+    const auto *data = reinterpret_cast<const std::uint8_t *>(conversion.Result.data());
+    const TDifference difference = DifferenceOf(spans, data, conversion.Result.size());
+    const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
+    const std::size_t newLength = conversion.Result.size() - difference.Prefix - difference.Suffix;
+    if (oldLength == newLength && oldLength == 0)
+        return QStringLiteral("Nothing to convert: the document reads the same in UTF-8");
+    if (oldLength != newLength && !FEditor->CanInsert())
+        return QStringLiteral("The document's size may not change");
+    Replace(difference.Prefix, oldLength, data + difference.Prefix, newLength);
+    FEditor->ResetSelection(true);
+    FEditor->Seek(0, 0);
+    return QStringLiteral("Converted from %1 to UTF-8: %2 bytes, now %3 (Ctrl+Z undoes it)")
+        .arg(encoding)
+        .arg(TotalSize(spans))
+        .arg(conversion.Result.size());
 }
 
 QString TFixCommands::Remove()

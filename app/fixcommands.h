@@ -7,6 +7,7 @@
 // returns the text the status line shows.
 #pragma once
 
+#include "conversionpreview.h"
 #include "markingmode.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ public:
     QString AllowValue();
     // configFile: the sorvane.ini the settings came from.
     QString AlwaysAllow(const QString &configFile);
+    // The whole document becomes its conversion to UTF-8, as one undo
+    // step; nothing changes when the encoding leaves bytes unmapped.
+    QString ConvertToUtf8(const TConversionPreview &conversion);
 
 private:
     const TMarkingMode &Mode() const;

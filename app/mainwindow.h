@@ -2,6 +2,8 @@
 // the document with every marked byte in yellow on maroon.
 #pragma once
 
+#include "encodingguess.h"
+
 #include "canvas.h"
 #include "settingsfile.h"
 #include "types.h"
@@ -21,6 +23,7 @@ class TRange;
 class TDocumentStatistics;
 class TFindBar;
 class TInventoryPanel;
+struct TConversionPreview;
 class TStatusLine;
 class TFixCommands;
 struct TMarkValue;
@@ -88,6 +91,11 @@ public:
     // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
     // from now on; the file is not rewritten.
     void ToggleEncoding();
+    // Ctrl+Shift+U: "Convert to UTF-8…", the dialog, then the conversion.
+    void ShowConvertDialog();
+    // The document becomes its conversion, as one undo step, and is marked
+    // as UTF-8 from then on; returns what the status line shows.
+    QString ConvertDocument(const TConversionPreview &conversion);
     // The fixes at the cursor (F4, Shift+F4 and the context menus); each
     // shows its outcome in the status line.
     void FixAtCursor();
@@ -213,6 +221,8 @@ private:
     QString FConfigFile;
     std::unique_ptr<TFixCommands> FFixes;
     bool FLooksLikeUtf8 = false;
+    // The encoding a document that is not UTF-8 looks like, for the hint.
+    TEncodingGuess FEncodingGuess;
     // The mode was chosen by Encoding=Auto for this document, not by Ctrl+U.
     bool FEncodingDetected = false;
 

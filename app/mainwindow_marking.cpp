@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "application.h"
+#include "convertdialog.h"
 #include "dialogs.h"
 #include "documentstatistics.h"
 #include "fixcommands.h"
@@ -59,6 +60,7 @@ void TForm1::CreateMarkingCommands()
         connect(shortcut, &QShortcut::activated, this, action);
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_U), "EncodingShortcut", [this] { ToggleEncoding(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), "ConvertShortcut", [this] { ShowConvertDialog(); });
     add(QKeySequence(Qt::Key_F4), "FixShortcut", [this] { FixAtCursor(); });
     add(QKeySequence(Qt::SHIFT | Qt::Key_F4), "FixAllShortcut", [this] { FixAllLikeCursor(); });
     connect(StatusLine1->EncodingButton(), &QToolButton::clicked, this, [this] { ToggleEncoding(); });
@@ -97,6 +99,8 @@ void TForm1::ToggleEncoding()
 void TForm1::CheckEncodingHint()
 {
     FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
+    // A sample of 64 KiB through ICU's detection, once per load.
+    FEncodingGuess = FLooksLikeUtf8 ? TEncodingGuess{} : GuessEncoding(HexEditor1->DataSpans());
     // Encoding=Auto: each document in the mode it looks like.
     if (FMarkingSettings.Encoding == TEncoding::Auto) {
         TMarkingMode &mode = FStatistics->Marking();
@@ -113,9 +117,40 @@ void TForm1::CheckEncodingHint()
 
 std::string TForm1::EncodingHint() const
 {
+    if (FEncodingGuess.Known())
+        return (FEncodingGuess.Sure() ? "Looks like " : "Might be ") + DisplayEncodingName(FEncodingGuess.Name)
+               + " (confidence " + std::to_string(FEncodingGuess.Confidence) + "%): Convert to UTF-8\u2026 (Ctrl+Shift+U)";
     if (!FLooksLikeUtf8 || FStatistics->Marking().Encoding() != TEncoding::Bytes)
         return {};
     return "Looks like UTF-8: set Encoding=UTF-8 in sorvane.ini, or press Ctrl+U";
+}
+
+void TForm1::ShowConvertDialog()
+{
+    TConvertDialog dialog(this, HexEditor1->DataSpans(), FEncodingGuess.Name);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Conversion())
+        return;
+    ShowCommandResult(ConvertDocument(*dialog.Conversion()));
+}
+
+QString TForm1::ConvertDocument(const TConversionPreview &conversion)
+{
+    const QString result = FFixes->ConvertToUtf8(conversion);
+    if (conversion.Unmapped > 0 || HexEditor1->ReadOnlyView())
+        return result;
+    // What was converted is UTF-8 now: it is marked as such, and the hint
+    // about its old encoding goes.
+    FEncodingGuess = {};
+    FLooksLikeUtf8 = true;
+    TMarkingMode &mode = FStatistics->Marking();
+    if (mode.Encoding() != TEncoding::Utf8) {
+        mode.SetEncoding(TEncoding::Utf8);
+        FStatistics->MarkingChanged();
+        InventoryPanel1->ClearSelection();
+        HexEditor1->Invalidate();
+    }
+    UpdateStatusLine();
+    return result;
 }
 
 // ---- fixes ----------------------------------------------------------------------------------

@@ -77,6 +77,7 @@ void TForm1::CreateMenuBar()
     item(fix, QStringLiteral("&Fix"), key("FixShortcut"), [this] { FixAtCursor(); });
     item(fix, QStringLiteral("Fix &all like this"), key("FixAllShortcut"), [this] { FixAllLikeCursor(); });
     item(fix, QStringLiteral("&Remove character"), {}, [this] { RemoveAtCursor(); });
+    item(fix, QStringLiteral("&Convert to UTF-8..."), key("ConvertShortcut"), [this] { ShowConvertDialog(); });
     fix->addSeparator();
     item(fix, QStringLiteral("A&llow this value"), {}, [this] { AllowAtCursor(); });
     item(fix, QStringLiteral("Al&ways allow"), {}, [this] { AlwaysAllowAtCursor(); });

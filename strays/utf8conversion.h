@@ -32,6 +32,11 @@ public:
     const std::vector<std::uint64_t> &UnmappedOffsets() const { return FUnmapped.Offsets; }
     static constexpr std::size_t kOffsetsKept = 10;
 
+    // Whether the encoding maps each byte on its own, and then the UTF-8 a
+    // byte becomes (empty when it maps to nothing).
+    bool ByteByByte() const { return FByteTable; }
+    const std::string &CharacterOf(std::uint8_t byte) const { return FTable[byte]; }
+
     // The encoding's name as IANA lists it, or as given when it has none.
     const std::string &Encoding() const { return FEncoding; }
 

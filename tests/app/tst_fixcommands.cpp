@@ -3,6 +3,7 @@
 // Always allow; each change is one undo step, undone and redone whole.
 #include "application.h"
 #include "configuration.h"
+#include "conversionpreview.h"
 #include "dialogs.h"
 #include "documentstatistics.h"
 #include "hexeditor.h"
@@ -200,6 +201,34 @@ private slots:
         FForm->SaveDocument();
         QCOMPARE(Status().Message(), QStringLiteral("Saved; the file still holds 6 marked characters; its other 1 "
                                                     "hard link keeps the old contents"));
+    }
+
+    // A Windows-1252 document: the hint names its encoding, the conversion
+    // makes it UTF-8 as one undo step and marks it as UTF-8 from then on;
+    // an encoding that leaves bytes unmapped changes nothing.
+    void convertsToUtf8()
+    {
+        const QByteArray latin("Le caf\xE9 \xE9tait ferm\xE9, nous avons pris un th\xE9 \xE0 l\x92h\xF4tel, pr\xE8s "
+                               "de la fen\xEAtre \x96 \xAB na\xEF" "f \xBB, o\xF9 l\x92on voyait la mer.\n");
+        const QByteArray utf8 = QString::fromUtf8("Le café était fermé, nous avons pris un thé à l’hôtel, près de la "
+                                                  "fenêtre – « naïf », où l’on voyait la mer.\n").toUtf8();
+        Open(QStringLiteral("Bytes"), latin);
+        QTRY_VERIFY2(FForm->StatusLine1->EncodingHintText().startsWith(QStringLiteral("Looks like Windows-1252")),
+                     qPrintable(FForm->StatusLine1->EncodingHintText()));
+
+        const QString refused = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "Shift_JIS"));
+        QVERIFY2(refused.startsWith(QStringLiteral("Not converted:")), qPrintable(refused));
+        QCOMPARE(Document(Editor()), latin);
+
+        const QString done = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "windows-1252"));
+        QVERIFY2(done.startsWith(QStringLiteral("Converted from Windows-1252 to UTF-8")), qPrintable(done));
+        QCOMPARE(Document(Editor()), utf8);
+        QCOMPARE(FForm->Statistics()->Marking().Encoding(), TEncoding::Utf8);
+        QTRY_COMPARE(FForm->StatusLine1->EncodingHintText(), QString());
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), latin);
+        Editor().Redo();
+        QCOMPARE(Document(Editor()), utf8);
     }
 };
 

@@ -1,0 +1,130 @@
+#include "convertdialog.h"
+
+#include "charnames.h"
+#include "encodingguess.h"
+#include "utf8sequence.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rows shown at most: the distinct changes of a single-byte encoding
+// are at most 128; those of others can be many.
+constexpr std::size_t kRowsShown = 500;
+
+QString HexOf(const std::string &bytes)
+{
+    QStringList pairs;
+    for (const char c : bytes)
+        pairs << QStringLiteral("%1").arg(std::uint8_t(c), 2, 16, QLatin1Char('0')).toUpper();
+    return pairs.join(QLatin1Char(' '));
+}
+
+QString CharacterText(const std::string &utf8)
+{
+    if (utf8.empty())
+        return QStringLiteral("(not mapped)");
+    const TUtf8Sequence sequence =
+        DecodeUtf8Sequence(reinterpret_cast<const std::uint8_t *>(utf8.data()), utf8.size());
+    const QString code = QString::number(uint(sequence.CodePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("%1  U+%2 %3")
+        .arg(QString::fromStdString(utf8), code, QString::fromStdString(CodePointName(sequence.CodePoint)));
+}
+
+} // namespace
+
+const std::vector<std::string> &TConvertDialog::Encodings()
+{
+    static const std::vector<std::string> encodings = {
+        "windows-1252", "ISO-8859-1", "ISO-8859-15", "windows-1250", "ISO-8859-2", "windows-1251", "KOI8-R",
+        "windows-1253", "windows-1254", "windows-1257", "macintosh", "IBM437", "UTF-16LE", "UTF-16BE",
+        "Shift_JIS", "GB18030", "EUC-KR", "Big5"};
+    return encodings;
+}
+
+TConvertDialog::TConvertDialog(QWidget *parent, const TDocumentSpans &spans, const std::string &guessed)
+    : QDialog(parent), FSpans(spans)
+{
+    setWindowTitle(QStringLiteral("Convert to UTF-8"));
+    FEncoding = new QComboBox(this);
+    FEncoding->setObjectName(QStringLiteral("EncodingCombo"));
+    if (!guessed.empty())
+        FEncoding->addItem(QString::fromStdString(DisplayEncodingName(guessed)) + QStringLiteral(" (detected)"),
+                           QString::fromStdString(guessed));
+    for (const std::string &encoding : Encodings())
+        if (encoding != guessed)
+            FEncoding->addItem(QString::fromStdString(DisplayEncodingName(encoding)), QString::fromStdString(encoding));
+    FChanges = new QTreeWidget(this);
+    FChanges->setObjectName(QStringLiteral("ChangesList"));
+    FChanges->setRootIsDecorated(false);
+    FChanges->setHeaderLabels({QStringLiteral("Bytes"), QStringLiteral("Becomes"), QStringLiteral("Count"),
+                               QStringLiteral("First at")});
+    FChanges->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FSummary = new QLabel(this);
+    FSummary->setWordWrap(true);
+    FButtons = new QDialogButtonBox(this);
+    FButtons->addButton(QStringLiteral("&Convert"), QDialogButtonBox::AcceptRole);
+    FButtons->addButton(QStringLiteral("C&ancel"), QDialogButtonBox::RejectRole);
+    connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *form = new QFormLayout;
+    auto *label = new QLabel(QStringLiteral("&From:"), this);
+    label->setBuddy(FEncoding);
+    form->addRow(label, FEncoding);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(FChanges, 1);
+    layout->addWidget(FSummary);
+    layout->addWidget(FButtons);
+    resize(640, 420);
+
+    connect(FEncoding, &QComboBox::currentIndexChanged, this, [this] { ShowPreview(); });
+    ShowPreview();
+}
+
+void TConvertDialog::ShowPreview()
+{
+    FChanges->clear();
+    FConversion.reset();
+    const std::string encoding = FEncoding->currentData().toString().toStdString();
+    try {
+        FConversion = PreviewConversion(FSpans, encoding);
+    } catch (const std::exception &error) {
+        FSummary->setText(QString::fromStdString(error.what()));
+        FButtons->buttons().first()->setEnabled(false);
+        return;
+    }
+    const TConversionPreview &preview = *FConversion;
+    QList<QTreeWidgetItem *> rows;
+    for (std::size_t i = 0; i < preview.Changes.size() && i < kRowsShown; ++i) {
+        const TConversionChange &change = preview.Changes[i];
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, change.Bytes.empty() ? QStringLiteral("—") : HexOf(change.Bytes));
+        row->setText(1, CharacterText(change.Character));
+        row->setText(2, QString::number(change.Count));
+        row->setText(3, change.Bytes.empty() ? QString() : QStringLiteral("0x") + QString::number(change.First, 16).toUpper());
+        rows << row;
+    }
+    FChanges->addTopLevelItems(rows);
+    const bool unmapped = preview.Unmapped > 0;
+    FButtons->buttons().first()->setEnabled(!unmapped);
+    QString summary = QStringLiteral("%1 distinct change(s); %2 bytes become %3.")
+                          .arg(preview.Changes.size())
+                          .arg(TotalSize(FSpans))
+                          .arg(preview.Result.size());
+    if (unmapped)
+        summary = QStringLiteral("%1 does not map %2 byte sequence(s) of this document (the first at 0x%3): "
+                                 "choose another encoding.")
+                      .arg(QString::fromStdString(DisplayEncodingName(preview.Encoding)))
+                      .arg(preview.Unmapped)
+                      .arg(QString::number(preview.UnmappedOffsets.front(), 16).toUpper());
+    FSummary->setText(summary);
+}
