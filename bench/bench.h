@@ -42,3 +42,4 @@ int RunStraysBench(const TBenchOptions &options); // bench_strays.cpp
 int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
 int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp
 int RunFindBench(const TBenchOptions &options);   // bench_find.cpp
+int RunEncodingsBench(const TBenchOptions &options); // bench_encodings.cpp

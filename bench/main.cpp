@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo|find FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo|find|encodings FILE [--repeat N] [--size WxH]\n");
     return 2;
 }
 
@@ -69,6 +69,7 @@ int main(int argc, char **argv)
         {QStringLiteral("strays"), RunStraysBench},
         {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
         {QStringLiteral("find"), RunFindBench},
+        {QStringLiteral("encodings"), RunEncodingsBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())

@@ -5,10 +5,18 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::size_t kUnitBuffer = std::size_t(64) << 10;
+// The most UTF-8 bytes one byte of a single-byte encoding becomes: a
+// character of the Basic Multilingual Plane.
+constexpr std::size_t kLongestCharacter = 3;
 
 // ICU calls this for bytes it cannot convert: they are counted with their
 // offset and left out, so that the conversion goes on to find the others.
@@ -34,6 +42,38 @@ std::string Utf8Of(const UChar *units, int32_t count)
     u_strToUTF8(text.data(), int32_t(text.size()), &length, units, count, &error);
     text.resize(U_SUCCESS(error) ? std::size_t(length) : 0);
     return text;
+}
+
+// Copies the run of ASCII bytes from at (before end) to write, which has
+// room for sixteen bytes more than the run, and returns where it ends.
+std::size_t CopyAsciiRun(const std::uint8_t *data, std::size_t at, std::size_t end, char *write)
+{
+    const std::size_t start = at;
+#if defined(__SSE2__)
+    for (; at + 16 <= end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(write + (at - start)), bytes);
+        if (const int high = _mm_movemask_epi8(bytes))
+            return at + std::size_t(std::countr_zero(unsigned(high)));
+    }
+#endif
+    for (; at < end && data[at] < 0x80; ++at)
+        write[at - start] = char(data[at]);
+    return at;
+}
+
+// The number of bytes from 0x80 up in [from, end).
+std::size_t CountHighBytes(const std::uint8_t *data, std::size_t from, std::size_t end)
+{
+    std::size_t count = 0;
+    for (; from + 8 <= end; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + from, 8);
+        count += std::size_t(std::popcount(word & 0x8080808080808080u));
+    }
+    for (; from < end; ++from)
+        count += data[from] >> 7;
+    return count;
 }
 
 } // namespace
@@ -69,6 +109,12 @@ TUtf8Conversion::TUtf8Conversion(const std::string &encoding)
             FTable[std::size_t(value)] = Utf8Of(units, count);
         if (value < 0x80 && FTable[std::size_t(value)] != std::string(1, byte))
             FAsciiSame = false;
+        const std::string &text = FTable[std::size_t(value)];
+        if (text.size() > kLongestCharacter)
+            FAsciiSame = false; // not the fast path's bound: the byte loop serves
+        FPackedLength[std::size_t(value)] = std::uint8_t(std::min(text.size(), std::size_t(4)));
+        std::memcpy(&FPacked[std::size_t(value)], text.data(), FPackedLength[std::size_t(value)]);
+
     }
     ucnv_close(single);
 }
@@ -96,21 +142,40 @@ void TUtf8Conversion::Convert(const std::uint8_t *data, std::size_t size, bool l
 
 void TUtf8Conversion::ConvertBytes(const std::uint8_t *data, std::size_t size, std::string &out)
 {
-    out.reserve(out.size() + size + size / 4);
-    for (std::size_t at = 0; at < size;) {
-        if (FAsciiSame && data[at] < 0x80) {
-            std::size_t end = at + 1;
-            while (end < size && data[end] < 0x80)
-                ++end;
-            out.append(reinterpret_cast<const char *>(data + at), end - at);
-            at = end;
-            continue;
+    if (!FAsciiSame) {
+        for (std::size_t at = 0; at < size; ++at) {
+            const std::string &text = FTable[data[at]];
+            if (text.empty())
+                NoteUnmapped(FConsumed + at);
+            out += text;
         }
-        const std::string &text = FTable[data[at]];
-        if (text.empty())
-            NoteUnmapped(FConsumed + at);
-        out += text;
-        ++at;
+        return;
+    }
+    // Runs of ASCII are copied whole, sixteen bytes at a time; the result
+    // is written in slices that stay in the processor's cache, with room
+    // for the last sixteen bytes written whole.
+    constexpr std::size_t kSlice = std::size_t(64) << 10;
+    for (std::size_t from = 0; from < size; from += kSlice) {
+        const std::size_t end = std::min(size, from + kSlice);
+        const std::size_t others = CountHighBytes(data, from, end);
+        const std::size_t base = out.size();
+        out.resize(base + (end - from) + others * (kLongestCharacter - 1) + 16);
+        char *write = out.data() + base;
+        std::size_t at = from;
+        while (at < end) {
+            const std::size_t stop = CopyAsciiRun(data, at, end, write);
+            write += stop - at;
+            if (stop == end)
+                break;
+            // Four bytes written, as many kept as the character has.
+            const std::uint8_t value = data[stop];
+            std::memcpy(write, &FPacked[value], 4);
+            write += FPackedLength[value];
+            if (FPackedLength[value] == 0)
+                NoteUnmapped(FConsumed + stop);
+            at = stop + 1;
+        }
+        out.resize(std::size_t(write - out.data()));
     }
 }
 

@@ -64,4 +64,7 @@ private:
     bool FByteTable = false;
     std::vector<std::string> FTable;  // by byte; empty: unmapped
     bool FAsciiSame = false;          // whether the table keeps ASCII as it is
+    // The same table packed: each byte's UTF-8 in four bytes, and its length.
+    std::uint32_t FPacked[256] = {};
+    std::uint8_t FPackedLength[256] = {};
 };
