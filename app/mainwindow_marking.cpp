@@ -89,7 +89,7 @@ void TForm1::ToggleEncoding()
     FStatistics->MarkingChanged();
     InventoryPanel1->ClearSelection();
     if (!FStatistics->InventoryReady() && !InventoryPanel1->isHidden())
-        InventoryPanel1->ShowCounting();
+        InventoryPanel1->ShowCounting(FStatistics->Counting().What, FStatistics->Counting().Percent);
     HexEditor1->Invalidate();
     UpdateStatusLine();
 }
@@ -181,6 +181,11 @@ void TForm1::ShowFixMenu(const QPoint &globalPos)
 void TForm1::ReportSaved()
 {
     const TMarkingMode &mode = FStatistics->Marking();
+    if (!FStatistics->CountsReady()) {
+        ShowCommandResult(QStringLiteral("Saved; its marked %1s are still being counted")
+                              .arg(QLatin1String(mode.UnitNoun())));
+        return;
+    }
     ShowCommandResult(QStringLiteral("Saved; the file still holds %1 marked %2%3")
                           .arg(mode.Total())
                           .arg(QLatin1String(mode.UnitNoun()))
