@@ -135,7 +135,12 @@ void TDocumentStatistics::RestartInventory()
         FSliceTimer.stop();
         return;
     }
-    FSliceTimer.start(TotalSize(Spans()) > SliceBytes ? kRecountDelayMs : 0);
+    // A large document is counted after a pause; meanwhile the rows counted
+    // before the change are out of date, which the panel is told.
+    const bool large = TotalSize(Spans()) > SliceBytes;
+    FSliceTimer.start(large ? kRecountDelayMs : 0);
+    if (large)
+        emit CountingProgressed();
 }
 
 void TDocumentStatistics::CountSlice()

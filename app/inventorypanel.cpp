@@ -122,6 +122,10 @@ void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
 void TInventoryPanel::ShowCounting(const QString &what, std::optional<int> percent)
 {
     FSummary->setText(percent ? QStringLiteral("%1\u2026 %2 %").arg(what).arg(*percent) : what + QStringLiteral("\u2026"));
+    const QBrush outOfDate = palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
+        for (int column = 0; column < colCountOf; ++column)
+            FTree->topLevelItem(i)->setForeground(column, outOfDate);
 }
 
 QSize TInventoryPanel::sizeHint() const

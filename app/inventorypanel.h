@@ -30,7 +30,8 @@ public:
     // selected value stays selected when it is still present.
     void SetRows(const std::vector<TInventoryLine> &rows);
     // Says that the rows are being counted (large documents), and how far
-    // the counting is when known.
+    // the counting is when known; the rows shown until then are greyed as
+    // out of date.
     void ShowCounting(const QString &what = QStringLiteral("Counting"), std::optional<int> percent = {});
     // The value of the selected row, if a row is selected.
     std::optional<TMarkValue> SelectedValue() const;

@@ -389,6 +389,14 @@ private slots:
             QCOMPARE(when, QStringLiteral("ready"));
             edit();
             edited = true;
+            // Until the count after the edit is ready, the rows from before
+            // it are shown as out of date, not as the document's.
+            QCoreApplication::processEvents();
+            QVERIFY(FForm->InventoryPanel1->findChild<QLabel *>(QStringLiteral("InventorySummary"))
+                        ->text()
+                        .startsWith(QStringLiteral("Counting")));
+            QTreeWidgetItem *row = FForm->InventoryPanel1->Tree()->topLevelItem(0);
+            QCOMPARE(row->foreground(1), FForm->InventoryPanel1->palette().brush(QPalette::Disabled, QPalette::Text));
         }
         disconnect(between);
         QTRY_VERIFY_WITH_TIMEOUT(statistics.InventoryReady() && statistics.CountsReady(), 20000);
