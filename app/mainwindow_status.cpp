@@ -268,7 +268,9 @@ void TForm1::MakeRoomForInventory(bool shown)
             const int bottom = frameGeometry().bottom() - area.bottom();
             if (right > 0 || bottom > 0)
                 move(std::max(area.left(), x() - std::max(right, 0)), std::max(area.top(), y() - std::max(bottom, 0)));
-            FDataArea->resizeDocks({InventoryPanel1}, {under ? wanted.height() : wanted.width()},
+            // On a small screen the panel takes at most half of the data area.
+            const int room = under ? FDataArea->height() : FDataArea->width();
+            FDataArea->resizeDocks({InventoryPanel1}, {std::min(under ? wanted.height() : wanted.width(), room / 2)},
                                    under ? Qt::Vertical : Qt::Horizontal);
         } else {
             resize(size() - FInventoryGrowth);
