@@ -12,7 +12,12 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QRegularExpression>
 #include <functional>
 #include <QPushButton>
@@ -197,6 +202,43 @@ private slots:
         // The status line's button hides the panel again.
         FForm->StatusLine1->InventoryButton()->click();
         QVERIFY(FForm->InventoryPanel1->isHidden());
+    }
+
+    void theDockClosesByItsButtonComesBackWithF9AndMovesUnderTheData()
+    {
+        TInventoryPanel &panel = *FForm->InventoryPanel1;
+        QAction *inventoryItem = nullptr;
+        for (QAction *action : FForm->findChildren<QAction *>())
+            if (action->text().startsWith(QStringLiteral("&Inventory\t")))
+                inventoryItem = action;
+        QVERIFY(inventoryItem);
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QVERIFY(panel.isVisible());
+        QVERIFY(inventoryItem->isChecked());
+        QTRY_VERIFY(FForm->Statistics()->InventoryReady());
+        panel.Tree()->setCurrentItem(panel.Tree()->topLevelItem(0));
+        QVERIFY(!Status().FilterText().isEmpty());
+
+        // Its own close button: everything that shows it follows, and its
+        // filter ends with it.
+        panel.findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton"))->click();
+        QVERIFY(panel.isHidden());
+        QVERIFY(!inventoryItem->isChecked());
+        QVERIFY(!Status().InventoryButton()->isChecked());
+        QCOMPARE(Status().FilterText(), QString());
+
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QVERIFY(panel.isVisible());
+        QVERIFY(Status().InventoryButton()->isChecked());
+        QTRY_COMPARE(panel.Tree()->topLevelItemCount(), 3);
+
+        // Under the data, inside the screen, the data above it.
+        const QRect area = FForm->screen()->availableGeometry();
+        FForm->PlaceInventory(Qt::BottomDockWidgetArea);
+        QCOMPARE(qobject_cast<QMainWindow *>(panel.parentWidget())->dockWidgetArea(&panel), Qt::BottomDockWidgetArea);
+        QVERIFY(panel.isVisible());
+        QVERIFY(area.contains(FForm->frameGeometry()));
+        QTRY_VERIFY(panel.mapTo(FForm.get(), QPoint(0, 0)).y() >= Editor().mapTo(FForm.get(), QPoint(0, Editor().height())).y());
     }
 
     void theRowsFollowEditsAndKeepTheirOrderWhileOneIsInUse()
