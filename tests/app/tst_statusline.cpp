@@ -485,6 +485,10 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^Counting marked bytes\u2026 \\d+ %$")).match(Status().MarkedText()).hasMatch(),
                  qPrintable(Status().MarkedText()));
         QCOMPARE(Status().LineEndText(), QStringLiteral("Line ends \u2026"));
+        // Go to: an offset at once, a line once the lines are counted.
+        QVERIFY(FForm->GoToText(QStringLiteral("1:2")).startsWith(QStringLiteral("The lines are still being counted")));
+        QCOMPARE(FForm->GoToText(QStringLiteral("0x10")), QString());
+        QCOMPARE(Editor().GetCursorPos(), 0x10);
         QTRY_VERIFY(paintedWhileCounting);
         QTRY_VERIFY_WITH_TIMEOUT(statistics.CountsReady(), 20000);
         MoveTo(1);
