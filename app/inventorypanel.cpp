@@ -29,16 +29,22 @@ QTreeWidgetItem *NewRow(const TInventoryLine &row)
 
 } // namespace
 
-TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
+TInventoryPanel::TInventoryPanel(QWidget *parent) : QDockWidget(QStringLiteral("Inventory"), parent)
 {
     setObjectName(QStringLiteral("InventoryPanel1"));
-    auto *layout = new QVBoxLayout(this);
+    // Docked only: beside or under the data, never a window of its own.
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    toggleViewAction()->setText(QStringLiteral("&Inventory"));
+    auto *content = new QWidget(this);
+    setWidget(content);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    FSummary = new QLabel(this);
+    FSummary = new QLabel(content);
     FSummary->setObjectName(QStringLiteral("InventorySummary"));
     layout->addWidget(FSummary);
-    FTree = new QTreeWidget(this);
+    FTree = new QTreeWidget(content);
     FTree->setObjectName(QStringLiteral("InventoryTree"));
     FTree->setColumnCount(colCountOf);
     FTree->setHeaderLabels({QStringLiteral("Value"), QStringLiteral("Count"), QStringLiteral("First")});
@@ -49,6 +55,7 @@ TInventoryPanel::TInventoryPanel(QWidget *parent) : QWidget(parent)
     // A click chooses a row but leaves the keyboard where it was; F6 brings
     // the keyboard here.
     FTree->setFocusPolicy(Qt::NoFocus);
+    FTree->setMinimumWidth(120);
     FTree->header()->setStretchLastSection(false);
     FTree->header()->setSectionResizeMode(colByte, QHeaderView::Stretch);
     FTree->header()->setSectionResizeMode(colCount, QHeaderView::ResizeToContents);
@@ -112,9 +119,18 @@ void TInventoryPanel::SetRows(const std::vector<TInventoryLine> &rows)
         emit SelectedValueChanged();
 }
 
-void TInventoryPanel::ShowCounting()
+void TInventoryPanel::ShowCounting(const QString &what, std::optional<int> percent)
 {
-    FSummary->setText(QStringLiteral("Counting..."));
+    FSummary->setText(percent ? QStringLiteral("%1\u2026 %2 %").arg(what).arg(*percent) : what + QStringLiteral("\u2026"));
+    const QBrush outOfDate = palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
+        for (int column = 0; column < colCountOf; ++column)
+            FTree->topLevelItem(i)->setForeground(column, outOfDate);
+}
+
+QSize TInventoryPanel::sizeHint() const
+{
+    return {380, QDockWidget::sizeHint().height()};
 }
 
 std::optional<TMarkValue> TInventoryPanel::SelectedValue() const
@@ -137,7 +153,7 @@ void TInventoryPanel::keyPressEvent(QKeyEvent *event)
         ClearSelection();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QDockWidget::keyPressEvent(event);
 }
 
 void TInventoryPanel::hideEvent(QHideEvent *event)
@@ -146,5 +162,5 @@ void TInventoryPanel::hideEvent(QHideEvent *event)
     // minimised leaves it.
     if (parentWidget() && !isVisibleTo(parentWidget()))
         ClearSelection();
-    QWidget::hideEvent(event);
+    QDockWidget::hideEvent(event);
 }

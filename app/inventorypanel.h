@@ -1,13 +1,15 @@
-// The inventory panel beside the control: one row per marked byte value
-// present in the document, with its name, its count and the line:column of
-// its first occurrence, the most frequent first. Activating a row asks to
-// move to the first occurrence; while a row is selected, the main window's
-// F3 and Shift+F3 step through that value only.
+// The inventory, a dock panel beside or under the control: one row per
+// marked value present in the document, with its name, its count and the
+// line:column of its first occurrence, the most frequent first. Activating
+// a row asks to move to the first occurrence; while a row is selected, the
+// main window's F3 and Shift+F3 step through that value only. The user may
+// move it between the right and the bottom of the data and close it with
+// its own button; toggleViewAction() follows whether it shows.
 #pragma once
 
 #include "documentstatistics.h"
 
-#include <QWidget>
+#include <QDockWidget>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 
-class TInventoryPanel : public QWidget {
+class TInventoryPanel : public QDockWidget {
     Q_OBJECT
 
 public:
@@ -27,12 +29,16 @@ public:
     // Shows the rows in the order given (the most frequent first); the
     // selected value stays selected when it is still present.
     void SetRows(const std::vector<TInventoryLine> &rows);
-    // Says that the rows are being counted (large documents).
-    void ShowCounting();
+    // Says that the rows are being counted (large documents), and how far
+    // the counting is when known; the rows shown until then are greyed as
+    // out of date.
+    void ShowCounting(const QString &what = QStringLiteral("Counting"), std::optional<int> percent = {});
     // The value of the selected row, if a row is selected.
     std::optional<TMarkValue> SelectedValue() const;
     void ClearSelection();
     QTreeWidget *Tree() const { return FTree; }
+    // Room for the three columns; the data gives way to it as far as it can.
+    QSize sizeHint() const override;
 
 signals:
     // A row was activated (Enter, double click): go to the first occurrence.

@@ -8,6 +8,7 @@
 #include "settingsfile.h"
 #include "types.h"
 
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,9 @@ public:
     QString GoToText(const QString &text);
     // F9 and the status line's button: shows or hides the inventory panel.
     void ToggleInventory();
+    // Puts the inventory panel beside (Qt::RightDockWidgetArea) or under
+    // (Qt::BottomDockWidgetArea) the data, as dragging its title does.
+    void PlaceInventory(Qt::DockWidgetArea area);
 
     // Ctrl+U and the status line's mode: marks bytes or UTF-8 characters
     // from now on; the file is not rewritten.
@@ -169,8 +173,16 @@ private:
     };
     std::optional<TWrapOffer> FWrapOffer;
     void ShowInventoryRows();
-    // How much showing the inventory widened the window.
-    int FInventoryGrowth = 0;
+    // The panel was shown or hidden, by any of F9, the menu, the status
+    // line's button or its own close button.
+    void InventoryShown(bool shown);
+    // Enlarges the window for the shown panel as far as the screen allows,
+    // or gives the room back.
+    void MakeRoomForInventory(bool shown);
+    // The control and the inventory's dock.
+    class QMainWindow *FDataArea = nullptr;
+    // How much showing the inventory enlarged the window.
+    QSize FInventoryGrowth;
 
     // Reads the marking settings of sorvane.ini; an unreadable value is
     // shown in one message and keeps its default.

@@ -171,6 +171,9 @@ QString TForm1::GoToText(const QString &text)
                 .arg(text.trimmed())
                 .arg(size);
     } else {
+        if (!FStatistics->CountsReady())
+            return QStringLiteral("The lines are still being counted (%1 %); an offset can be gone to already.")
+                .arg(FStatistics->Counting().Percent);
         const std::optional<std::size_t> found = FStatistics->Offset(target.Line, target.Column);
         if (!found && !FStatistics->Offset(target.Line, 1))
             return QStringLiteral("The document has no line %1 (it has %2).")

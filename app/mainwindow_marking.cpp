@@ -91,7 +91,7 @@ void TForm1::ToggleEncoding()
     FStatistics->MarkingChanged();
     InventoryPanel1->ClearSelection();
     if (!FStatistics->InventoryReady() && !InventoryPanel1->isHidden())
-        InventoryPanel1->ShowCounting();
+        InventoryPanel1->ShowCounting(FStatistics->Counting().What, FStatistics->Counting().Percent);
     HexEditor1->Invalidate();
     UpdateStatusLine();
 }
@@ -216,10 +216,13 @@ void TForm1::ShowFixMenu(const QPoint &globalPos)
 void TForm1::ReportSaved(std::uint64_t links)
 {
     const TMarkingMode &mode = FStatistics->Marking();
-    QString report = QStringLiteral("Saved; the file still holds %1 marked %2%3")
-                         .arg(mode.Total())
-                         .arg(QLatin1String(mode.UnitNoun()))
-                         .arg(mode.Total() == 1 ? QString() : QStringLiteral("s"));
+    QString report = FStatistics->CountsReady()
+                         ? QStringLiteral("Saved; the file still holds %1 marked %2%3")
+                               .arg(mode.Total())
+                               .arg(QLatin1String(mode.UnitNoun()))
+                               .arg(mode.Total() == 1 ? QString() : QStringLiteral("s"))
+                         : QStringLiteral("Saved; its marked %1s are still being counted")
+                               .arg(QLatin1String(mode.UnitNoun()));
     // The save wrote a new file in the old one's place.
     if (links > 1)
         report += QStringLiteral("; its other %1 hard link%2 keep%3 the old contents")

@@ -10,6 +10,7 @@
 #include "inventorypanel.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -83,7 +84,16 @@ void TForm1::CreateMenuBar()
     item(fix, QStringLiteral("Al&ways allow"), {}, [this] { AlwaysAllowAtCursor(); });
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
-    item(view, QStringLiteral("&Inventory"), key("InventoryShortcut"), [this] { ToggleInventory(); });
+    QAction *inventory = item(view, QStringLiteral("&Inventory"), key("InventoryShortcut"), [this] { ToggleInventory(); });
+    inventory->setCheckable(true);
+    connect(InventoryPanel1->toggleViewAction(), &QAction::toggled, inventory, &QAction::setChecked);
+    QAction *under = item(view, QStringLiteral("Inventory &under the data"), {}, [this] {
+        const bool under = FDataArea->dockWidgetArea(InventoryPanel1) == Qt::BottomDockWidgetArea;
+        PlaceInventory(under ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea);
+    });
+    under->setCheckable(true);
+    connect(InventoryPanel1, &QDockWidget::dockLocationChanged, under,
+            [under](Qt::DockWidgetArea area) { under->setChecked(area == Qt::BottomDockWidgetArea); });
     item(view, QStringLiteral("Next &pane"), key("NextPaneShortcut"), [this] { CyclePanes(); });
     item(view, QStringLiteral("&Bytes or UTF-8 characters"), key("EncodingShortcut"), [this] { ToggleEncoding(); });
 

@@ -10,15 +10,13 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QHBoxLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-
-constexpr int kInventoryWidth = 380;
 
 QString ByteValueText(std::uint8_t value)
 {
@@ -43,21 +41,26 @@ void TForm1::AddStatusAndInventory()
 {
     auto *align = qobject_cast<QVBoxLayout *>(layout());
     Assert(align != nullptr);
+    // The data area holds the control and the inventory's dock, in the
+    // control's place: bars above and below it span the whole window.
     const int index = align->indexOf(HexEditor1);
     align->removeWidget(HexEditor1);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(HexEditor1, 1);
-    InventoryPanel1 = new TInventoryPanel(this);
-    InventoryPanel1->setFixedWidth(kInventoryWidth);
+    FDataArea = new QMainWindow(this);
+    FDataArea->setWindowFlags(Qt::Widget); // a main window makes itself a window of its own
+    FDataArea->setObjectName(QStringLiteral("DataArea"));
+    FDataArea->setDockOptions(QMainWindow::AnimatedDocks);
+    FDataArea->setCentralWidget(HexEditor1);
+    align->insertWidget(index, FDataArea, 1);
+    InventoryPanel1 = new TInventoryPanel(FDataArea);
+    FDataArea->addDockWidget(Qt::RightDockWidgetArea, InventoryPanel1);
     InventoryPanel1->hide();
-    row->addWidget(InventoryPanel1);
-    align->insertLayout(index, row, 1);
 
     StatusLine1 = new TStatusLine(this);
     align->addWidget(StatusLine1);
     connect(StatusLine1->InventoryButton(), &QToolButton::clicked, this, [this] { ToggleInventory(); });
+    // F9, the View menu, the status line's button and the panel's own close
+    // button all end here.
+    connect(InventoryPanel1->toggleViewAction(), &QAction::toggled, this, &TForm1::InventoryShown);
     connect(InventoryPanel1, &TInventoryPanel::RowActivated, this,
             [this](quint64, quint64 firstOffset) { GoToMarkedByte(int(firstOffset)); });
     // The status line says when F3 steps through one value only.
@@ -73,6 +76,14 @@ void TForm1::ConnectStatistics()
     if (MarkedBytes)
         FStatistics->SetMarkedSet(MarkedBytes->Values());
     connect(FStatistics, &TDocumentStatistics::InventoryChanged, this, &TForm1::ShowInventoryRows);
+    // Counting a large document in slices: the status line and the
+    // inventory say how far it is.
+    connect(FStatistics, &TDocumentStatistics::CountingProgressed, this, [this] {
+        ScheduleStatusUpdate();
+        const TDocumentStatistics::TCounting counting = FStatistics->Counting();
+        if (counting.Busy && !InventoryPanel1->isHidden())
+            InventoryPanel1->ShowCounting(counting.What, counting.Percent);
+    });
 
     // Earlier handlers stay in force; these run after them.
     auto edited = HexEditor1->OnDataEdited;
@@ -146,6 +157,8 @@ void TForm1::UpdateStatusLine()
     facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
     facts.EncodingDetected = FEncodingDetected;
     facts.EncodingHint = EncodingHint();
+    if (!FStatistics->CountsReady())
+        facts.CountingPercent = FStatistics->Counting().Percent;
     if (pos != FMessagePos)
         StatusLine1->ClearMessage();
     StatusLine1->Show(facts);
@@ -207,30 +220,63 @@ void TForm1::StepToMarkedByte(bool forward)
 
 void TForm1::ToggleInventory()
 {
-    const bool show = InventoryPanel1->isHidden();
-    // The panel takes its room beside the control rather than from it, as
-    // far as the screen allows.
-    // It never grows the window past the screen: what the screen lacks is
-    // taken from the data.
-    if (!isMaximized() && !isFullScreen()) {
-        if (show) {
+    InventoryPanel1->setVisible(InventoryPanel1->isHidden());
+}
+
+void TForm1::PlaceInventory(Qt::DockWidgetArea area)
+{
+    if (FDataArea->dockWidgetArea(InventoryPanel1) == area)
+        return;
+    const bool shown = !InventoryPanel1->isHidden();
+    // The room taken for the panel goes back before it moves, and is taken
+    // again in the new place.
+    if (shown)
+        MakeRoomForInventory(false);
+    FDataArea->addDockWidget(area, InventoryPanel1);
+    InventoryPanel1->setVisible(shown);
+    if (shown)
+        MakeRoomForInventory(true);
+}
+
+void TForm1::InventoryShown(bool shown)
+{
+    MakeRoomForInventory(shown);
+    StatusLine1->InventoryButton()->setChecked(shown);
+    FStatistics->SetInventoryWanted(shown);
+    if (shown && !FStatistics->InventoryReady()) {
+        const TDocumentStatistics::TCounting counting = FStatistics->Counting();
+        InventoryPanel1->ShowCounting(counting.What.isEmpty() ? QStringLiteral("Counting") : counting.What,
+                                      counting.Percent);
+    }
+}
+
+void TForm1::MakeRoomForInventory(bool shown)
+{
+    // The panel takes its room beside (or under) the data rather than from
+    // it, as far as the screen's available area allows; what the screen
+    // lacks, the data gives up. The window never grows past the screen.
+    if (!isMaximized() && !isFullScreen() && screen()) {
+        const bool under = FDataArea->dockWidgetArea(InventoryPanel1) == Qt::BottomDockWidgetArea;
+        if (shown) {
             const QRect area = screen()->availableGeometry();
-            const int frame = frameGeometry().width() - width();
-            FInventoryGrowth = std::clamp(area.width() - frame - width(), 0, kInventoryWidth);
-            resize(width() + FInventoryGrowth, height());
-            const int overflow = frameGeometry().right() - area.right();
-            if (overflow > 0)
-                move(std::max(area.left(), x() - overflow), y());
+            const QSize frame = frameGeometry().size() - size();
+            const QSize wanted = InventoryPanel1->sizeHint();
+            FInventoryGrowth = under ? QSize(0, std::clamp(area.height() - frame.height() - height(), 0, wanted.height()))
+                                     : QSize(std::clamp(area.width() - frame.width() - width(), 0, wanted.width()), 0);
+            resize(size() + FInventoryGrowth);
+            const int right = frameGeometry().right() - area.right();
+            const int bottom = frameGeometry().bottom() - area.bottom();
+            if (right > 0 || bottom > 0)
+                move(std::max(area.left(), x() - std::max(right, 0)), std::max(area.top(), y() - std::max(bottom, 0)));
+            // On a small screen the panel takes at most half of the data area.
+            const int room = under ? FDataArea->height() : FDataArea->width();
+            FDataArea->resizeDocks({InventoryPanel1}, {std::min(under ? wanted.height() : wanted.width(), room / 2)},
+                                   under ? Qt::Vertical : Qt::Horizontal);
         } else {
-            resize(width() - FInventoryGrowth, height());
-            FInventoryGrowth = 0;
+            resize(size() - FInventoryGrowth);
+            FInventoryGrowth = {};
         }
     }
-    InventoryPanel1->setVisible(show);
-    StatusLine1->InventoryButton()->setChecked(show);
-    FStatistics->SetInventoryWanted(show);
-    if (show && !FStatistics->InventoryReady())
-        InventoryPanel1->ShowCounting();
 }
 
 void TForm1::ShowInventoryRows()

@@ -47,12 +47,10 @@ void TProgressDialog::Progress(THexProgressKind kind, const QString &name, Byte 
     if (FDialog == nullptr && FClock.elapsed() >= FDelayMs && percent < 100)
         Show(kind, name);
     if (FDialog != nullptr) {
+        // At 100 % the bytes are in and the load ends: the document shows at
+        // once, and its counting goes on in the background, said in the
+        // status line.
         FDialog->setValue(percent);
-        // The bytes are in; what follows (counting lines and marked bytes)
-        // is said rather than shown as a bar that sits at 100 %.
-        if (percent >= 100 && kind == pkLoad)
-            FDialog->setLabelText(QStringLiteral("Counting the lines and marked bytes of %1…")
-                                      .arg(QFileInfo(name).fileName()));
         // The dialog is modal: input reaches only it, so Cancel works and
         // nothing else can change under the work.
         QApplication::processEvents();

@@ -145,6 +145,10 @@ QString TStatusLine::Message() const
 
 QString TStatusLine::PositionText(const TStatusFacts &facts)
 {
+    if (facts.CountingPercent)
+        return QStringLiteral("0x%1 (%2)  Ln \u2026, Col \u2026")
+            .arg(QString::number(facts.Offset, 16).toUpper())
+            .arg(facts.Offset);
     return QStringLiteral("0x%1 (%2)  Ln %3, Col %4")
         .arg(QString::number(facts.Offset, 16).toUpper())
         .arg(facts.Offset)
@@ -154,12 +158,18 @@ QString TStatusLine::PositionText(const TStatusFacts &facts)
 
 QString TStatusLine::MarkedText(const TStatusFacts &facts)
 {
+    if (facts.CountingPercent)
+        return QStringLiteral("Counting marked %1\u2026 %2 %")
+            .arg(facts.Utf8 ? QStringLiteral("characters") : QStringLiteral("bytes"))
+            .arg(*facts.CountingPercent);
     const QString index = facts.MarkedIndex ? QString::number(facts.MarkedIndex) : QStringLiteral("–");
     return QStringLiteral("Marked %1 of %2").arg(index).arg(facts.MarkedTotal);
 }
 
 QString TStatusLine::LineEndText(const TStatusFacts &facts)
 {
+    if (facts.CountingPercent)
+        return QStringLiteral("Line ends \u2026");
     const int kinds = (facts.Lf > 0) + (facts.CrLf > 0) + (facts.Cr > 0);
     if (kinds == 0)
         return QStringLiteral("No line ends");

@@ -32,6 +32,10 @@ struct TStatusFacts {
     bool Utf8 = false;                     // the marking mode
     bool EncodingDetected = false;         // chosen by Encoding=Auto
     std::string EncodingHint;              // e.g. that the file looks like UTF-8
+    // While the lines and marked units of a large document are counted:
+    // how far, in percent. Line, column, the marked figures and the line
+    // ends are then pending, not shown.
+    std::optional<int> CountingPercent;
 };
 
 class TStatusLine : public QStatusBar {

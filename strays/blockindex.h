@@ -8,6 +8,10 @@
 // A block's count may depend on the byte that follows it (a CR at a block's
 // end is a line end only when no LF follows), so an edit also recounts the
 // block that ends just before it.
+//
+// A large document can be built in steps (BeginBuild, then BuildMore until
+// Complete), so that its counting runs between other work; until then only
+// Size() and Complete() may be asked, and an edit starts the build again.
 #pragma once
 
 #include <algorithm>
@@ -43,6 +47,13 @@ public:
 
     void Clear();
     void Build(const TDocumentSpans &spans);
+    // Cuts the document into blocks without counting them.
+    void BeginBuild(const TDocumentSpans &spans);
+    // Counts the next blocks, at least one, until `bytes` more bytes are
+    // counted or the document is; returns the bytes counted so far.
+    std::size_t BuildMore(const TDocumentSpans &spans, std::size_t bytes);
+    bool Complete() const { return Counts.size() == Lengths.size(); }
+    std::size_t BuiltBytes() const { return Built; }
     // Bytes [pos, pos + oldCount) were replaced by newCount bytes; spans is
     // the document after the edit.
     void Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount);
@@ -67,6 +78,7 @@ private:
     std::vector<TCount> Counts;
     TCount Sum{};
     std::size_t DocumentSize = 0;
+    std::size_t Built = 0; // the bytes of the counted blocks, from the start
 };
 
 // ----- Implementation -----------------------------------------------------------------
@@ -78,6 +90,7 @@ void TBlockIndex<TCount>::Clear()
     Counts.clear();
     Sum = TCount{};
     DocumentSize = 0;
+    Built = 0;
 }
 
 template <class TCount>
@@ -86,6 +99,31 @@ void TBlockIndex<TCount>::Build(const TDocumentSpans &spans)
     Clear();
     DocumentSize = TotalSize(spans);
     Recount(spans, 0, 0, 0, DocumentSize);
+    Built = DocumentSize;
+}
+
+template <class TCount>
+void TBlockIndex<TCount>::BeginBuild(const TDocumentSpans &spans)
+{
+    Clear();
+    DocumentSize = TotalSize(spans);
+    Lengths = BlockLengths(DocumentSize, Target);
+    Counts.reserve(Lengths.size());
+}
+
+template <class TCount>
+std::size_t TBlockIndex<TCount>::BuildMore(const TDocumentSpans &spans, std::size_t bytes)
+{
+    const std::size_t until = Built + bytes;
+    do {
+        if (Complete())
+            break;
+        const std::size_t length = Lengths[Counts.size()];
+        Counts.push_back(Counter(spans, Built, Built + length));
+        Sum += Counts.back();
+        Built += length;
+    } while (Built < until);
+    return Built;
 }
 
 template <class TCount>
@@ -95,6 +133,10 @@ void TBlockIndex<TCount>::Edit(const TDocumentSpans &spans, std::size_t pos, std
     const std::size_t oldSize = DocumentSize;
     const bool consistent = pos <= oldSize && oldCount <= oldSize - pos &&
                             TotalSize(spans) == oldSize - oldCount + newCount;
+    if (!Complete()) {
+        BeginBuild(spans);
+        return;
+    }
     if (!consistent || Lengths.empty()) {
         Build(spans);
         return;
@@ -117,6 +159,7 @@ void TBlockIndex<TCount>::Edit(const TDocumentSpans &spans, std::size_t pos, std
     }
     DocumentSize = TotalSize(spans);
     Recount(spans, first.Block, last + 1, start, oldEnd - start - oldCount + newCount);
+    Built = DocumentSize;
 }
 
 // Replaces blocks [first, end) by new blocks counted over [start, start + length).

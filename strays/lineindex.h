@@ -34,6 +34,11 @@ public:
 
     // Counts the line ends of every block, in one pass.
     void Build(const TDocumentSpans &spans);
+    // The same in steps (see TBlockIndex): until Complete, nothing but
+    // Complete and CountedBytes may be asked.
+    void BeginBuild(const TDocumentSpans &spans) { Blocks.BeginBuild(spans); }
+    std::size_t BuildMore(const TDocumentSpans &spans, std::size_t bytes) { return Blocks.BuildMore(spans, bytes); }
+    bool Complete() const { return Blocks.Complete(); }
     // Bytes [pos, pos + oldCount) were replaced by newCount bytes; spans is
     // the document after the edit. Recounts only the blocks at the edit.
     void Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount);

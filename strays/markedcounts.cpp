@@ -13,6 +13,12 @@ void TMarkedCounts::Build(const TDocumentSpans &spans, const TByteSet &set)
     Blocks.Build(spans);
 }
 
+void TMarkedCounts::BeginBuild(const TDocumentSpans &spans, const TByteSet &set)
+{
+    Marked = set;
+    Blocks.BeginBuild(spans);
+}
+
 void TMarkedCounts::Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount,
                          std::size_t newCount)
 {

@@ -22,6 +22,10 @@ public:
     // Counts the bytes of the set in every block; call again when the set
     // changes.
     void Build(const TDocumentSpans &spans, const TByteSet &set);
+    // The same in steps (see TBlockIndex).
+    void BeginBuild(const TDocumentSpans &spans, const TByteSet &set);
+    std::size_t BuildMore(const TDocumentSpans &spans, std::size_t bytes) { return Blocks.BuildMore(spans, bytes); }
+    bool Complete() const { return Blocks.Complete(); }
     // Bytes [pos, pos + oldCount) were replaced by newCount bytes; spans is
     // the document after the edit.
     void Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount);

@@ -101,6 +101,25 @@ void TMarkingMode::Rebuild(const TDocumentSpans &spans)
         FByteCounts.Build(spans, FBytes);
 }
 
+void TMarkingMode::BeginRebuild(const TDocumentSpans &spans)
+{
+    UpdateRules();
+    if (FEncoding == TEncoding::Utf8)
+        FUtf8Counts.BeginBuild(spans, *FMarker);
+    else
+        FByteCounts.BeginBuild(spans, FBytes);
+}
+
+std::size_t TMarkingMode::RebuildMore(const TDocumentSpans &spans, std::size_t bytes)
+{
+    return FEncoding == TEncoding::Utf8 ? FUtf8Counts.BuildMore(spans, bytes) : FByteCounts.BuildMore(spans, bytes);
+}
+
+bool TMarkingMode::CountsComplete() const
+{
+    return FEncoding == TEncoding::Utf8 ? FUtf8Counts.Complete() : FByteCounts.Complete();
+}
+
 void TMarkingMode::Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount)
 {
     if (FEncoding == TEncoding::Utf8)

@@ -72,6 +72,13 @@ public:
     void UpdateRules();
     // Counts again for the current settings; call after any setting changed.
     void Rebuild(const TDocumentSpans &spans);
+    // The same in steps, for a large document: the rules apply at once,
+    // the counts (Total, IndexAt) once CountsComplete. An edit meanwhile
+    // starts the counting again.
+    void BeginRebuild(const TDocumentSpans &spans);
+    // Counts about `bytes` more bytes; returns the bytes counted so far.
+    std::size_t RebuildMore(const TDocumentSpans &spans, std::size_t bytes);
+    bool CountsComplete() const;
     // Bytes [pos, pos + oldCount) became newCount bytes.
     void Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount, std::size_t newCount);
 

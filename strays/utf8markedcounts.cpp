@@ -18,6 +18,12 @@ void TUtf8MarkedCounts::Build(const TDocumentSpans &spans, const TUtf8Marker &ma
     Blocks.Build(spans);
 }
 
+void TUtf8MarkedCounts::BeginBuild(const TDocumentSpans &spans, const TUtf8Marker &marker)
+{
+    Marker = &marker;
+    Blocks.BeginBuild(spans);
+}
+
 void TUtf8MarkedCounts::Edit(const TDocumentSpans &spans, std::size_t pos, std::size_t oldCount,
                              std::size_t newCount)
 {

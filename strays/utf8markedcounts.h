@@ -22,6 +22,10 @@ public:
     // Counts the marked units of every block; call again when the rules
     // change. The marker must outlive its use here.
     void Build(const TDocumentSpans &spans, const TUtf8Marker &marker);
+    // The same in steps (see TBlockIndex).
+    void BeginBuild(const TDocumentSpans &spans, const TUtf8Marker &marker);
+    std::size_t BuildMore(const TDocumentSpans &spans, std::size_t bytes) { return Blocks.BuildMore(spans, bytes); }
+    bool Complete() const { return Blocks.Complete(); }
     // Bytes [pos, pos + oldCount) were replaced by newCount bytes; spans is
     // the document after the edit. A unit's kind may change up to three
     // bytes away from an edit, so the recount reaches that far on each side.

@@ -93,9 +93,11 @@ private slots:
         // The control gives up the status line's height.
         const int statusHeight = form.StatusLine1->height();
         QVERIFY(statusHeight > 0);
-        QCOMPARE(form.HexEditor1->geometry(), QRect(0, menu + 28, width, 425 - statusHeight));
+        // The control fills the data area, which holds the inventory's dock.
+        QVERIFY(form.isAncestorOf(form.HexEditor1));
+        QCOMPARE(QRect(form.HexEditor1->mapTo(&form, QPoint(0, 0)), form.HexEditor1->size()),
+                 QRect(0, menu + 28, width, 425 - statusHeight));
         QCOMPARE(form.StatusLine1->geometry(), QRect(0, menu + 453 - statusHeight, width, statusHeight));
-        QCOMPARE(form.HexEditor1->parentWidget(), &form);
     }
 
     void theButtonsHaveTheirCaptionsAndPlaces_data()
@@ -152,7 +154,7 @@ private slots:
         form.resize(size);
         const int menu = form.findChild<QMenuBar *>()->height();
         QTRY_COMPARE(form.Panel1->geometry(), QRect(0, menu, size.width(), 28));
-        QCOMPARE(form.HexEditor1->geometry(),
+        QCOMPARE(QRect(form.HexEditor1->mapTo(&form, QPoint(0, 0)), form.HexEditor1->size()),
                  QRect(0, menu + 28, size.width(), size.height() - menu - 28 - form.StatusLine1->height()));
     }
 

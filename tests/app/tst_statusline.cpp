@@ -12,7 +12,14 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QRegularExpression>
+#include <functional>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -36,6 +43,23 @@ QStringList RowTexts(const TInventoryPanel &panel)
     }
     return rows;
 }
+
+// Calls back for each paint of the widget it filters.
+class TPaintSpy : public QObject {
+public:
+    explicit TPaintSpy(std::function<void()> painted) : FPainted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            FPainted();
+        return false;
+    }
+
+private:
+    std::function<void()> FPainted;
+};
 
 void Type(QWidget *widget, const QString &keys)
 {
@@ -180,6 +204,43 @@ private slots:
         QVERIFY(FForm->InventoryPanel1->isHidden());
     }
 
+    void theDockClosesByItsButtonComesBackWithF9AndMovesUnderTheData()
+    {
+        TInventoryPanel &panel = *FForm->InventoryPanel1;
+        QAction *inventoryItem = nullptr;
+        for (QAction *action : FForm->findChildren<QAction *>())
+            if (action->text().startsWith(QStringLiteral("&Inventory\t")))
+                inventoryItem = action;
+        QVERIFY(inventoryItem);
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QVERIFY(panel.isVisible());
+        QVERIFY(inventoryItem->isChecked());
+        QTRY_VERIFY(FForm->Statistics()->InventoryReady());
+        panel.Tree()->setCurrentItem(panel.Tree()->topLevelItem(0));
+        QVERIFY(!Status().FilterText().isEmpty());
+
+        // Its own close button: everything that shows it follows, and its
+        // filter ends with it.
+        panel.findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton"))->click();
+        QVERIFY(panel.isHidden());
+        QVERIFY(!inventoryItem->isChecked());
+        QVERIFY(!Status().InventoryButton()->isChecked());
+        QCOMPARE(Status().FilterText(), QString());
+
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QVERIFY(panel.isVisible());
+        QVERIFY(Status().InventoryButton()->isChecked());
+        QTRY_COMPARE(panel.Tree()->topLevelItemCount(), 3);
+
+        // Under the data, inside the screen, the data above it.
+        const QRect area = FForm->screen()->availableGeometry();
+        FForm->PlaceInventory(Qt::BottomDockWidgetArea);
+        QCOMPARE(qobject_cast<QMainWindow *>(panel.parentWidget())->dockWidgetArea(&panel), Qt::BottomDockWidgetArea);
+        QVERIFY(panel.isVisible());
+        QVERIFY(area.contains(FForm->frameGeometry()));
+        QTRY_VERIFY(panel.mapTo(FForm.get(), QPoint(0, 0)).y() >= Editor().mapTo(FForm.get(), QPoint(0, Editor().height())).y());
+    }
+
     void theRowsFollowEditsAndKeepTheirOrderWhileOneIsInUse()
     {
         FForm->ToggleInventory();
@@ -302,6 +363,138 @@ private slots:
         QVERIFY(Status().findChild<QLabel *>(QStringLiteral("PositionField"))->isVisible());
         if (width >= 1200)
             QCOMPARE(shown, 5);
+    }
+
+    // A document of three slices and more, with marked values on both sides
+    // of the slice edges; an edit makes a value disappear or appear, with
+    // the counts ready, while the lines and marked units are counted, or
+    // while the inventory is. The panel and the marked total then equal a
+    // count from scratch.
+    void theInventoryEqualsAFreshCountAfterEdits_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QByteArray>("typed"); // hex digits, overwriting
+        QTest::addColumn<QString>("when");
+        const int slice = int(TDocumentStatistics::SliceBytes);
+        for (const QString when : {QStringLiteral("ready"), QStringLiteral("lines"), QStringLiteral("inventory")}) {
+            const QByteArray tag = when.toLatin1();
+            QTest::newRow("bytes: the only 0x02 goes, " + tag) << false << slice + 7 << QByteArray("61") << when;
+            QTest::newRow("bytes: a 0x03 comes, " + tag) << false << 5 << QByteArray("03") << when;
+            QTest::newRow("bytes: the last 0x93 becomes a 0x01, " + tag) << false << 3 * slice - 5 << QByteArray("01") << when;
+            QTest::newRow("UTF-8: the only no-break space goes, " + tag) << true << 2 * slice + 1 << QByteArray("20") << when;
+            QTest::newRow("UTF-8: the zero-width space across a slice edge breaks, " + tag)
+                << true << slice - 1 << QByteArray("41") << when;
+        }
+    }
+    void theInventoryEqualsAFreshCountAfterEdits()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(int, pos);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, when);
+        const int slice = int(TDocumentStatistics::SliceBytes);
+        const int size = 3 * slice + 4096;
+        QByteArray bytes(size, 'a');
+        for (int i = 64; i < size; i += 64)
+            bytes[i] = ' ';
+        bytes[100] = '\x01';
+        bytes[slice + 7] = '\x02';
+        bytes.replace(slice - 1, 3, "\xE2\x80\x8B", 3);     // ZERO WIDTH SPACE over the first edge
+        bytes.replace(2 * slice, 2, "\xC2\xA0", 2);         // NO-BREAK SPACE between ASCII letters
+        bytes[3 * slice - 5] = '\x93';
+        bytes[3 * slice + 9] = '\x93';
+        TDocumentStatistics &statistics = *FForm->Statistics();
+        if (utf8)
+            FForm->ToggleEncoding();
+        FForm->ToggleInventory();
+        const auto edit = [&] {
+            MoveTo(pos);
+            for (const char digit : typed)
+                QTest::keyClick(&Editor(), digit);
+        };
+        // The edit comes between two slices of the named counting.
+        bool edited = false;
+        const QString counting = when == QLatin1String("lines") ? QStringLiteral("Counting lines")
+                                                                : QStringLiteral("Counting the inventory");
+        const QMetaObject::Connection between =
+            connect(&statistics, &TDocumentStatistics::CountingProgressed, this, [&] {
+                const TDocumentStatistics::TCounting now = statistics.Counting();
+                if (!edited && when != QLatin1String("ready") && now.What.startsWith(counting) && now.Percent > 0) {
+                    edited = true;
+                    edit();
+                }
+            });
+        LoadBytes(Editor(), bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(statistics.InventoryReady() && statistics.CountsReady(), 20000);
+        if (!edited) {
+            QCOMPARE(when, QStringLiteral("ready"));
+            edit();
+            edited = true;
+            // Until the count after the edit is ready, the rows from before
+            // it are shown as out of date, not as the document's.
+            QCoreApplication::processEvents();
+            QVERIFY(FForm->InventoryPanel1->findChild<QLabel *>(QStringLiteral("InventorySummary"))
+                        ->text()
+                        .startsWith(QStringLiteral("Counting")));
+            QTreeWidgetItem *row = FForm->InventoryPanel1->Tree()->topLevelItem(0);
+            QCOMPARE(row->foreground(1), FForm->InventoryPanel1->palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+        disconnect(between);
+        QTRY_VERIFY_WITH_TIMEOUT(statistics.InventoryReady() && statistics.CountsReady(), 20000);
+        QCoreApplication::processEvents();
+
+        TDocumentStatistics fresh(&Editor());
+        fresh.Marking().SetEncoding(statistics.Marking().Encoding());
+        fresh.SetMarkedSet(statistics.Marking().MarkedBytes());
+        fresh.SetInventoryWanted(true);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.InventoryReady() && fresh.CountsReady(), 20000);
+        QStringList expected;
+        for (const TInventoryLine &row : fresh.Inventory())
+            expected << QStringLiteral("%1 | %2 | %3:%4")
+                            .arg(QString::fromStdString(row.Name))
+                            .arg(row.Count)
+                            .arg(row.First.Line)
+                            .arg(row.First.Column);
+        QCOMPARE(RowTexts(*FForm->InventoryPanel1), expected);
+        QCOMPARE(FForm->InventoryPanel1->findChild<QLabel *>(QStringLiteral("InventorySummary"))->text(),
+                 QStringLiteral("%1 marked values").arg(expected.size()));
+        QCOMPARE(statistics.MarkedTotal(), fresh.MarkedTotal());
+        QCOMPARE(statistics.LineCount(), fresh.LineCount());
+    }
+
+    void aLargeLoadShowsTheDataAtOnceAndCountsAfter()
+    {
+        const int slice = int(TDocumentStatistics::SliceBytes);
+        const int size = 3 * slice + 10;
+        QByteArray bytes(size, 'a');
+        bytes[1] = '\x01';
+        bytes[size - 2] = '\x01';
+        TDocumentStatistics &statistics = *FForm->Statistics();
+        bool paintedWhileCounting = false;
+        TPaintSpy spy([&] { paintedWhileCounting = paintedWhileCounting || !statistics.CountsReady(); });
+        Editor().viewport()->installEventFilter(&spy);
+
+        LoadBytes(Editor(), bytes);
+        // The bytes are in and shown; the counts are not there yet, and the
+        // figures that need them say so rather than show a wrong number.
+        QCOMPARE(Editor().DataSize(), size);
+        QVERIFY(!statistics.CountsReady());
+        QCoreApplication::processEvents();
+        QVERIFY(Status().PositionText().endsWith(QStringLiteral("Ln \u2026, Col \u2026")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Counting marked bytes\u2026 \\d+ %$")).match(Status().MarkedText()).hasMatch(),
+                 qPrintable(Status().MarkedText()));
+        QCOMPARE(Status().LineEndText(), QStringLiteral("Line ends \u2026"));
+        // Go to: an offset at once, a line once the lines are counted.
+        QVERIFY(FForm->GoToText(QStringLiteral("1:2")).startsWith(QStringLiteral("The lines are still being counted")));
+        QCOMPARE(FForm->GoToText(QStringLiteral("0x10")), QString());
+        QCOMPARE(Editor().GetCursorPos(), 0x10);
+        QTRY_VERIFY(paintedWhileCounting);
+        QTRY_VERIFY_WITH_TIMEOUT(statistics.CountsReady(), 20000);
+        MoveTo(1);
+        QCOMPARE(Status().MarkedText(), QStringLiteral("Marked 1 of 2"));
+        QCOMPARE(Status().PositionText(), QStringLiteral("0x1 (1)  Ln 1, Col 2"));
+        QCOMPARE(Status().LineEndText(), QStringLiteral("No line ends"));
     }
 
     void aLargeDocumentIsCountedInSlices()

@@ -92,6 +92,62 @@ private slots:
 
     // A byte-order mark at the start of a piece is marked unless the piece
     // starts the document.
+    // A large document counted in steps ends with the counts of one that is
+    // counted at once; an edit before the last step starts the steps again.
+    void countsBuiltInStepsEqualThoseBuiltAtOnce_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("editMidway");
+        for (const bool utf8 : {false, true}) {
+            const QByteArray mode = utf8 ? "UTF-8" : "bytes";
+            QTest::newRow(mode + ", a block per step") << utf8 << 1 << false;
+            QTest::newRow(mode + ", 100 KB per step") << utf8 << 100000 << false;
+            QTest::newRow(mode + ", all in one step") << utf8 << (1 << 30) << false;
+            QTest::newRow(mode + ", edited midway") << utf8 << 100000 << true;
+        }
+    }
+    void countsBuiltInStepsEqualThoseBuiltAtOnce()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(int, step);
+        QFETCH(bool, editMidway);
+        QByteArray content;
+        for (int i = 0; content.size() < 400000; ++i)
+            content += i % 7 ? QByteArray("plain words\n") : QByteArray("a\x01 b\xC2\xA0c \x93\n");
+        const auto configure = [utf8](TMarkingMode &mode) {
+            mode.SetEncoding(utf8 ? TEncoding::Utf8 : TEncoding::Bytes);
+            mode.SetMarkedBytes(DefaultMarked());
+        };
+        TMarkingMode stepped;
+        configure(stepped);
+        TDocumentSpans spans = Split(content, 123457);
+        stepped.BeginRebuild(spans);
+        std::size_t counted = 0;
+        int steps = 0;
+        while (!stepped.CountsComplete()) {
+            const std::size_t now = stepped.RebuildMore(spans, std::size_t(step));
+            QVERIFY(now > counted);
+            counted = now;
+            if (editMidway && ++steps == 2) {
+                content[5] = '\x02';
+                content.insert(200000, "\x01\x01");
+                spans = Split(content, 123457);
+                stepped.Edit(spans, 200000, 0, 2);
+                QVERIFY(!stepped.CountsComplete());
+                counted = 0;
+            }
+        }
+        QCOMPARE(counted, std::size_t(content.size()));
+        TMarkingMode atOnce;
+        configure(atOnce);
+        atOnce.Rebuild(spans);
+        QVERIFY(atOnce.Total() > 0);
+        QCOMPARE(stepped.Total(), atOnce.Total());
+        for (const std::size_t pos : {std::size_t(1), std::size_t(5), std::size_t(200000), std::size_t(content.size() - 3)})
+            QCOMPARE(stepped.IndexAt(spans, pos), atOnce.IndexAt(spans, pos));
+    }
+
     void piecesKnowWhereTheDocumentStarts()
     {
         const QByteArray content = "\xEF\xBB\xBFx";
