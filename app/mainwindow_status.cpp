@@ -133,7 +133,12 @@ void TForm1::UpdateStatusLine()
     if (pos < size) {
         const TDocumentSpans spans = HexEditor1->DataSpans();
         facts.Byte = HexEditor1->Data(pos);
-        facts.ByteName = FStatistics->Marking().Describe(spans, FStatistics->Marking().UnitAt(spans, std::size_t(pos)));
+        const TMarkingMode &marking = FStatistics->Marking();
+        const TMarkUnit unit = marking.UnitAt(spans, std::size_t(pos));
+        facts.ByteName = marking.Describe(spans, unit);
+        // A finding names its class, as the command line does.
+        if (unit.Marked)
+            facts.ByteName += std::string(" [") + marking.ClassName(unit) + ']';
         facts.MarkedIndex = FStatistics->MarkedIndex(std::size_t(pos));
     }
     facts.MarkedTotal = FStatistics->MarkedTotal();

@@ -48,7 +48,9 @@ void TTextReport::Finding(const std::string &file, const TFinding &finding)
     line += finding.Name;
     line += " (";
     AppendHexBytes(line, finding.Bytes);
-    line += ')';
+    line += ") [";
+    line += finding.Class;
+    line += ']';
     if (finding.Replacement) {
         const std::string &to = *finding.Replacement;
         line += FKind == TRunKind::DryRun ? ": would be " : ": ";

@@ -71,7 +71,8 @@ void CompareScansWithModel(const QByteArray &data, qsizetype split, const TUtf8M
 TUtf8Rules RandomRules(QRandomGenerator &random)
 {
     TUtf8Rules rules = DefaultUtf8Rules();
-    rules.MarkAllNonAscii = random.bounded(5) == 0;
+    if (random.bounded(5) == 0)
+        rules.Classes = rules.Classes.With(TMarkClass::NonAscii);
     if (random.bounded(3) == 0)
         rules.Allow = {0xA0, 0x2014, 0x430, '\t'};
     return rules;
@@ -172,7 +173,7 @@ void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
     const std::map<TUtf8Value, TUtf8InventoryEntry> expected = {
         {{TInvalidUtf8::None, '\t'}, {1, 14}},
         {{TInvalidUtf8::None, 0xA0}, {2, 1}},
-        {{TInvalidUtf8::None, 0x202E}, {1, 5}},
+        {{TInvalidUtf8::None, 0x202E, true}, {1, 5}},  // left open
         {{TInvalidUtf8::None, 0xFEFF}, {1, 11}},
         {{TInvalidUtf8::StrayContinuation, 0}, {2, 4}},
     };
