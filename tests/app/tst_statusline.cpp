@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(Status().ModifiedText(), QStringLiteral("Modified"));
         MoveTo(0);
         QCOMPARE(Status().MarkedText(), QStringLiteral("Marked 1 of 5"));
-        QCOMPARE(Status().ByteText(), kQuote);
+        QCOMPARE(Status().ByteText(), kQuote + " [nonascii]");
 
         // Insert a line feed before the '!': one more line, and one more LF.
         QTest::keyClick(&Editor(), Qt::Key_Insert);
