@@ -135,10 +135,10 @@ void TForm1::UpdateStatusLine()
         facts.Byte = HexEditor1->Data(pos);
         const TMarkingMode &marking = FStatistics->Marking();
         const TMarkUnit unit = marking.UnitAt(spans, std::size_t(pos));
-        facts.ByteName = marking.Describe(spans, unit);
-        // A finding names its class, as the command line does.
-        if (unit.Marked)
-            facts.ByteName += std::string(" [") + marking.ClassName(unit) + ']';
+        // A finding names its class first, where a narrow window does not
+        // cut it.
+        facts.ByteName = unit.Marked ? std::string("[") + marking.ClassName(unit) + "] " : std::string();
+        facts.ByteName += marking.Describe(spans, unit);
         facts.MarkedIndex = FStatistics->MarkedIndex(std::size_t(pos));
     }
     facts.MarkedTotal = FStatistics->MarkedTotal();

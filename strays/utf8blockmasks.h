@@ -20,6 +20,8 @@ struct TUtf8BlockMasks {
     std::uint32_t MarkedAscii = 0;
     std::uint32_t Invalid = 0;
     std::uint32_t Valid = 0; // starts of valid characters of two to four bytes
+    std::uint32_t NonAscii = 0;     // bytes from 0x80 up
+    std::uint32_t AsciiLetters = 0; // A..Z, a..z
 };
 
 // Whether the processor has the vector instructions the masks need.

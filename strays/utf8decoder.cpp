@@ -134,6 +134,11 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
       FMarkedBits(std::make_shared<const std::vector<std::uint64_t>>(ClassBitmaps().For(rules.Classes)))
 {
     std::sort(FAllowSorted.begin(), FAllowSorted.end());
+    constexpr std::uint32_t Blocks = CodePointLimit / 64;
+    FCleanBlocks.assign(Blocks / 64, 0);
+    for (std::uint32_t block = 2; block < Blocks && !rules.MarkAllNonAscii(); ++block)
+        if ((*FMarkedBits)[block] == 0 && !LookAlikeInBlock(block))
+            FCleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
     for (unsigned value = 0; value < 0x80 && rules.Classes.Has(TMarkClass::Controls); ++value)
         if (rules.MarkedAscii.Contains(std::uint8_t(value)) && !Allowed(value))
             FMarkedAscii.Add(std::uint8_t(value));

@@ -31,6 +31,11 @@ public:
     TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
     // Whether the valid character is marked; the scans' hot test.
     bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+    // Whether none of the 64 code points [block * 64, block * 64 + 64) can
+    // be marked, whatever stands around them: none is marked for its
+    // properties and none imitates a Latin letter. The scans skip the
+    // characters of such blocks without a closer look.
+    bool CleanBlock(std::uint32_t block) const { return (FCleanBlocks[block >> 6] >> (block & 63)) & 1; }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -51,6 +56,8 @@ private:
     // Bit c: the non-ASCII code point c is marked for its properties under
     // the chosen classes.
     std::shared_ptr<const std::vector<std::uint64_t>> FMarkedBits;
+    // Bit b: CleanBlock(b).
+    std::vector<std::uint64_t> FCleanBlocks;
     TByteSet FMarkedAscii{};
     TByteSet FCandidates{};
     TByteSet FCleanLeads{};

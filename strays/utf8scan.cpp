@@ -227,13 +227,44 @@ std::size_t NextUnitStart(const TDocumentSpans &spans, std::size_t pos)
     return start == pos ? pos : Utf8CharAt(spans, start).End;
 }
 
+// The block of 64 code points of the valid character of two to four bytes
+// at bytes[0].
+inline std::uint32_t CodePointBlock(const std::uint8_t *bytes)
+{
+    const std::uint32_t lead = bytes[0];
+    if (lead < 0xE0)
+        return lead & 0x1F;
+    if (lead < 0xF0)
+        return (lead & 0x0F) << 6 | (bytes[1] & 0x3F);
+    return (lead & 0x07) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+}
+
 // Whether the valid character at pos, whose properties alone do not mark
 // it and which imitates no Latin letter, is surely unmarked; otherwise the
-// decoder judges it with its neighbours.
-bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker)
+// decoder judges it with its neighbours. The character lies in a block of
+// the block scan, so its bytes are in one piece.
+bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, bool inLatinWord)
 {
+    if (marker.CleanBlock(CodePointBlock(PieceBytes(spans, pos))))
+        return true;
     const TUtf8Char c = Utf8CharAt(spans, pos);
-    return !marker.IsMarked(c.C, false) && (c.C < 0x370 || LookAlikeTarget(c.C) == 0);
+    return !marker.IsMarked(c.C, false) && (!inLatinWord || c.C < 0x370 || LookAlikeTarget(c.C) == 0);
+}
+
+// The bytes of the block that may belong to a word holding an ASCII
+// letter (a run of non-ASCII bytes and ASCII letters, as CleanPrefix reads
+// words): the runs that hold a letter, and those that reach the block's
+// edges, whose letters may lie outside it. A look-alike lies only there.
+std::uint32_t MaybeInLatinWords(const TUtf8BlockMasks &masks)
+{
+    const std::uint32_t word = masks.NonAscii | masks.AsciiLetters;
+    std::uint32_t reached = (masks.AsciiLetters | (word & 1u) | (word & 0x80000000u)) & word;
+    for (;;) {
+        const std::uint32_t grown = reached | (((reached << 1) | (reached >> 1)) & word);
+        if (grown == reached)
+            return reached;
+        reached = grown;
+    }
 }
 
 // Text that needs decoding is looked at 32 bytes at a time where the
@@ -328,15 +359,20 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             const bool dense = unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
             if constexpr (Counting) {
                 visited += std::size_t(std::popcount(sure));
+                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
                 for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
-                    const std::size_t at = p + std::size_t(std::countr_zero(valid));
-                    if (!SurelyUnmarked(spans, at, marker) && DecodeUtf8UnitAt(spans, at, marker, context).Marked())
+                    const unsigned bit = unsigned(std::countr_zero(valid));
+                    const std::size_t at = p + bit;
+                    if (!SurelyUnmarked(spans, at, marker, (latin >> bit) & 1)
+                        && DecodeUtf8UnitAt(spans, at, marker, context).Marked())
                         ++visited;
                 }
             } else {
+                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
                 for (std::uint32_t units = sure | masks.Valid; units && !stop; units &= units - 1) {
-                    const std::size_t at = p + std::size_t(std::countr_zero(units));
-                    if (!(sure & (units & -units)) && SurelyUnmarked(spans, at, marker))
+                    const unsigned bit = unsigned(std::countr_zero(units));
+                    const std::size_t at = p + bit;
+                    if (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, (latin >> bit) & 1))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {

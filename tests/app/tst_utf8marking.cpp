@@ -42,17 +42,17 @@ private slots:
         QTest::addColumn<QString>("marked");
         QTest::newRow("ASCII") << 0 << "0x0 (0)  Ln 1, Col 1" << "U+0061 LATIN SMALL LETTER A (61)" << "Marked – of 6";
         QTest::newRow("thin space, middle byte")
-            << 2 << "0x2 (2)  Ln 1, Col 2" << "U+2009 THIN SPACE (E2 80 89) [spaces]" << "Marked 1 of 6";
-        QTest::newRow("no-break space") << 5 << "0x5 (5)  Ln 1, Col 4" << "U+00A0 NO-BREAK SPACE (C2 A0) [spaces]"
+            << 2 << "0x2 (2)  Ln 1, Col 2" << "[spaces] U+2009 THIN SPACE (E2 80 89)" << "Marked 1 of 6";
+        QTest::newRow("no-break space") << 5 << "0x5 (5)  Ln 1, Col 4" << "[spaces] U+00A0 NO-BREAK SPACE (C2 A0)"
                                         << "Marked 2 of 6";
         QTest::newRow("zero-width space")
-            << 7 << "0x7 (7)  Ln 1, Col 5" << "U+200B ZERO WIDTH SPACE (E2 80 8B) [invisible]" << "Marked 3 of 6";
+            << 7 << "0x7 (7)  Ln 1, Col 5" << "[invisible] U+200B ZERO WIDTH SPACE (E2 80 8B)" << "Marked 3 of 6";
         QTest::newRow("right-to-left override")
-            << 12 << "0xC (12)  Ln 1, Col 6" << "unterminated U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE) [bidi]" << "Marked 4 of 6";
+            << 12 << "0xC (12)  Ln 1, Col 6" << "[bidi] unterminated U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE)" << "Marked 4 of 6";
         QTest::newRow("stray continuation byte")
-            << 13 << "0xD (13)  Ln 1, Col 7" << "invalid: stray continuation byte (80) [invalid]" << "Marked 5 of 6";
+            << 13 << "0xD (13)  Ln 1, Col 7" << "[invalid] invalid: stray continuation byte (80)" << "Marked 5 of 6";
         QTest::newRow("BOM in the middle")
-            << 14 << "0xE (14)  Ln 1, Col 8" << "U+FEFF ZERO WIDTH NO-BREAK SPACE (EF BB BF) [invisible]" << "Marked 6 of 6";
+            << 14 << "0xE (14)  Ln 1, Col 8" << "[invisible] U+FEFF ZERO WIDTH NO-BREAK SPACE (EF BB BF)" << "Marked 6 of 6";
         QTest::newRow("em dash") << 18 << "0x12 (18)  Ln 1, Col 9" << "U+2014 EM DASH (E2 80 94)" << "Marked – of 6";
         QTest::newRow("accented letter")
             << 20 << "0x14 (20)  Ln 1, Col 10" << "U+00E9 LATIN SMALL LETTER E WITH ACUTE (C3 A9)" << "Marked – of 6";

@@ -88,6 +88,7 @@ private slots:
     void oneMarkedUnitIsFoundAroundTheBlocks();
     void scansAgreeWithTheModelOnRandomDocuments();
     void scansAgreeWithTheModelOverLongCleanStretches();
+    void scansAgreeWithTheModelOnDenseAndMixedData();
     void inventoryGroupsMarkedUnitsByValue();
     void utf8TextIsRecognisedForTheHint_data();
     void utf8TextIsRecognisedForTheHint();
@@ -164,6 +165,37 @@ void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
     const TUtf8Marker marker(DefaultUtf8Rules());
     for (const qsizetype split : {qsizetype(0), qsizetype(65536), qsizetype(100000)})
         CompareScansWithModel(data, split, marker, QStringLiteral("long stretches"));
+}
+
+// Data that the scans read 32 bytes at a time: random bytes (dense with
+// invalid units), and words of several scripts with look-alikes, joiners,
+// emoji and open bidi controls, under several choices of classes.
+void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
+{
+    QRandomGenerator random(1919);
+    QByteArray binary(6000, '\0');
+    for (char &c : binary)
+        c = char(random.bounded(256));
+    static const char *const words[] = {
+        "plain ", "p\xD0\xB0ypal ", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
+        "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE\xD9\x88 ", "\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE0\xA4\xB7 ",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ", "\xE2\x80\xAEx ", "\xE2\x81\xA7y\xE2\x81\xA9 ",
+        "a\xC2\xA0b ", "\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\x94 ", "\xCE\xBF\xCE\xBA ", "\n", "\t", "\xFF\x80 "};
+    QByteArray mixed;
+    while (mixed.size() < 6000)
+        mixed += words[random.bounded(int(std::size(words)))];
+    std::vector<TMarkClasses> choices{DefaultMarkClasses, TMarkClasses::All(),
+                                      DefaultMarkClasses.With(TMarkClass::Typography).Without(TMarkClass::Invalid)};
+    for (const TMarkClasses classes : choices) {
+        TUtf8Rules rules = DefaultUtf8Rules();
+        rules.Classes = classes;
+        const TUtf8Marker marker(rules);
+        for (const QByteArray &data : {binary, mixed}) {
+            CompareScansWithModel(data, data.size() / 3, marker, QStringLiteral("dense and mixed"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
 }
 
 void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
