@@ -527,16 +527,20 @@ bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)
     const std::size_t size = TotalSize(spans);
     if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
         return true;
-    static const TUtf8Marker decoder{TUtf8Rules{}};
     constexpr TByteSet nonAscii = TByteSet::Range(0x80, 0xFF);
     const std::size_t end = std::min(sample, size);
+    // A character that the end of the spans cuts (a reader's first block
+    // ends inside it) tells nothing either way.
+    const std::size_t cutAt = size - Utf8IncompleteTail(spans);
     bool multiByte = false;
     for (std::ptrdiff_t at = FindFirstInByteClass(spans, 0, end, nonAscii); at >= 0;) {
-        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, std::size_t(at), decoder);
-        if (!unit.Valid())
+        if (std::size_t(at) == cutAt)
+            break;
+        const TUtf8Char c = Utf8CharAt(spans, std::size_t(at));
+        if (!c.Ok)
             return false;
         multiByte = true;
-        at = FindFirstInByteClass(spans, std::size_t(at) + unit.Length, end, nonAscii);
+        at = FindFirstInByteClass(spans, c.End, end, nonAscii);
     }
     return multiByte;
 }

@@ -230,6 +230,9 @@ void TestUtf8Scan::utf8TextIsRecognisedForTheHint_data()
     QTest::newRow("valid, then a stray byte") << QByteArray("\xC3\xA9 \x80") << 100 << false;
     QTest::newRow("stray byte past the sample") << QByteArray("\xC3\xA9 \x80") << 2 << true;
     QTest::newRow("character cut by the sample") << QByteArray("ab\xE2\x80\x94") << 3 << true;
+    // A reader's first block that ends inside a character.
+    QTest::newRow("character cut by the end") << QByteArray("caf\xC3\xA9 \xE2\x80") << 100 << true;
+    QTest::newRow("only a cut character") << QByteArray("plain \xE2\x80") << 100 << false;
 }
 
 void TestUtf8Scan::utf8TextIsRecognisedForTheHint()
