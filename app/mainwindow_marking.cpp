@@ -45,7 +45,7 @@ void TForm1::ApplyMarkingSettings()
 {
     TMarkingMode &mode = FStatistics->Marking();
     mode.SetEncoding(FMarkingSettings.Encoding);
-    mode.SetUtf8Options(FMarkingSettings.MarkAllNonAscii, FMarkingSettings.Allow);
+    mode.SetUtf8Options(FMarkingSettings.Mark, FMarkingSettings.Allow);
     mode.SetSubstitutions(FMarkingSettings.Substitutions);
     FStatistics->MarkingChanged();
     FFixes = std::make_unique<TFixCommands>(HexEditor1, FStatistics);

@@ -144,7 +144,12 @@ void TForm1::UpdateStatusLine()
     if (pos < size) {
         const TDocumentSpans spans = HexEditor1->DataSpans();
         facts.Byte = HexEditor1->Data(pos);
-        facts.ByteName = FStatistics->Marking().Describe(spans, FStatistics->Marking().UnitAt(spans, std::size_t(pos)));
+        const TMarkingMode &marking = FStatistics->Marking();
+        const TMarkUnit unit = marking.UnitAt(spans, std::size_t(pos));
+        // A finding names its class first, where a narrow window does not
+        // cut it.
+        facts.ByteName = unit.Marked ? std::string("[") + marking.ClassName(unit) + "] " : std::string();
+        facts.ByteName += marking.Describe(spans, unit);
         facts.MarkedIndex = FStatistics->MarkedIndex(std::size_t(pos));
     }
     facts.MarkedTotal = FStatistics->MarkedTotal();

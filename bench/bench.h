@@ -28,6 +28,11 @@ bool WaitUntilFileUnmapped(const QString &file, double timeoutSeconds);
 // inflate.
 double ThreadCpuSeconds();
 
+// `sorvane --check -q` with the default configuration and the extra
+// arguments on the file, against a plain read of it (the median ratio of
+// options.Repeat runs); -1 when the program failed. bench_check.cpp.
+double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra);
+
 int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
 int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp
 int RunNextBench(const TBenchOptions &options);   // bench_scan.cpp

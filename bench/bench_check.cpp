@@ -137,6 +137,27 @@ bool WriteMarkedCopy(const QString &source, const QString &target)
 
 } // namespace
 
+double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");
+    QTemporaryDir dir(QFileInfo(file).absolutePath() + QStringLiteral("/sorvane-bench-XXXXXX"));
+    const QString config = dir.filePath(QStringLiteral("sorvane.ini"));
+    QFile configFile(config);
+    if (!dir.isValid() || !configFile.open(QIODevice::WriteOnly) || configFile.write(DefaultConfig) < 0)
+        return -1;
+    configFile.close();
+    const QStringList arguments = QStringList{QStringLiteral("--check"), QStringLiteral("-q"),
+                                              QStringLiteral("--config=") + config} + extra + QStringList{file};
+    TimePlainRead(file);
+    bool failed = false;
+    const auto [seconds, read] = MedianAgainstRead(options, file, [&] {
+        const double run = TimeProgram(program, arguments, {0, 1});
+        failed = failed || run < 0;
+        return run;
+    });
+    return failed ? -1 : seconds / read;
+}
+
 int RunCheckBench(const TBenchOptions &options)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");

@@ -1,8 +1,15 @@
 // sorvane-bench utf8 FILE: the UTF-8 mode's Next and Prev searches over a
 // document with nothing marked, against memchr over the same memory. FILE
-// must be ASCII text with no marked byte; the searches run over it as it
-// is, and over the same number of bytes of Cyrillic text made from it by
-// turning each ASCII letter into a Cyrillic one.
+// must be ASCII text with no marked byte (no TAB); the searches run over it
+// as it is, and over the same number of bytes of Cyrillic text made from it
+// by turning each ASCII letter into a Cyrillic one, and of text that mixes
+// Latin, Cyrillic, Arabic, Devanagari and emoji word by word, with the
+// joiners, marks and selectors that these need (nothing of it is marked:
+// next_utf8_multiscript_s). The program's `--check -q` runs over that mixed
+// text (check_multiscript_vs_read) and, in UTF-8 mode, over as many random
+// bytes (check_binary_utf8_vs_read), against a plain read of the file;
+// count_binary_utf8_s is the window's count of the random bytes' marked
+// units.
 //
 // sorvane-bench fixall FILE: "Fix all like this" over FILE with 100,000
 // no-break spaces written into it at even distances (UTF-8 mode: each
@@ -17,9 +24,13 @@
 #include "bench.h"
 
 #include "fixall.h"
+#include "markingmode.h"
 #include "utf8scan.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +116,128 @@ std::vector<std::uint8_t> CyrillicFrom(const std::vector<std::uint8_t> &ascii)
     }
     text.resize(ascii.size(), ' ');
     return text;
+}
+
+void AppendUtf8(std::vector<std::uint8_t> &text, char32_t c)
+{
+    if (c < 0x80) {
+        text.push_back(std::uint8_t(c));
+    } else if (c < 0x800) {
+        text.push_back(std::uint8_t(0xC0 | (c >> 6)));
+        text.push_back(std::uint8_t(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        text.push_back(std::uint8_t(0xE0 | (c >> 12)));
+        text.push_back(std::uint8_t(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(std::uint8_t(0x80 | (c & 0x3F)));
+    } else {
+        text.push_back(std::uint8_t(0xF0 | (c >> 18)));
+        text.push_back(std::uint8_t(0x80 | ((c >> 12) & 0x3F)));
+        text.push_back(std::uint8_t(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(std::uint8_t(0x80 | (c & 0x3F)));
+    }
+}
+
+// One word of the mixed text in the script chosen by the word's number,
+// with as many letters as the ASCII word: Latin as it is, Cyrillic, Arabic
+// (a ZERO WIDTH NON-JOINER inside every seventh word), Devanagari (a
+// vowel sign after the first letter, and in every fifth word a conjunct
+// written with VIRAMA and ZERO WIDTH JOINER), or emoji (a family joined
+// with ZWJ, a heart with VARIATION SELECTOR-16, a thumb with a skin tone).
+void AppendWord(std::vector<std::uint8_t> &text, const std::uint8_t *word, std::size_t length, std::size_t number)
+{
+    const auto letter = [&](std::size_t i) { return char32_t((word[i] | 0x20) - 'a'); };
+    switch (number % 5) {
+    case 0:
+        text.insert(text.end(), word, word + length);
+        break;
+    case 1:
+        for (std::size_t i = 0; i < length; ++i)
+            AppendUtf8(text, 0x430 + letter(i));
+        break;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i) {
+            AppendUtf8(text, 0x628 + letter(i) % 18);
+            if (number % 7 == 2 && i == 0 && length > 1)
+                AppendUtf8(text, 0x200C);
+        }
+        break;
+    case 3:
+        for (std::size_t i = 0; i < length; ++i) {
+            AppendUtf8(text, 0x915 + letter(i));
+            if (i == 0)
+                AppendUtf8(text, 0x93F);
+            if (number % 5 == 3 && number % 10 == 8 && i == 1 && length > 2) {
+                AppendUtf8(text, 0x94D);
+                AppendUtf8(text, 0x200D);
+            }
+        }
+        break;
+    default:
+        for (std::size_t i = 0; i < length; i += 4) {
+            switch ((number / 5 + i) % 3) {
+            case 0:
+                for (const char32_t c : {0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467})
+                    AppendUtf8(text, c);
+                break;
+            case 1:
+                AppendUtf8(text, 0x2764);
+                AppendUtf8(text, 0xFE0F);
+                break;
+            default:
+                AppendUtf8(text, 0x1F44D);
+                AppendUtf8(text, 0x1F3FD);
+                break;
+            }
+        }
+        break;
+    }
+}
+
+// The same number of bytes of mixed text: each ASCII word (a run of
+// letters) becomes a word of the next script in turn, everything else
+// stays; the end is cut at a character and filled with spaces.
+std::vector<std::uint8_t> MultiscriptFrom(const std::vector<std::uint8_t> &ascii)
+{
+    std::vector<std::uint8_t> text;
+    text.reserve(ascii.size() + 64);
+    const auto isLetter = [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    std::size_t words = 0;
+    for (std::size_t i = 0; text.size() < ascii.size();) {
+        const std::size_t at = i % ascii.size();
+        if (!isLetter(ascii[at])) {
+            text.push_back(ascii[at]);
+            ++i;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < ascii.size() && isLetter(ascii[end]))
+            ++end;
+        AppendWord(text, ascii.data() + at, end - at, words++);
+        i += end - at;
+    }
+    // Back to the last character boundary that leaves the text no longer
+    // than the file, and spaces after it.
+    std::size_t cut = ascii.size();
+    while (cut > 0 && cut < text.size() && (text[cut] & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    text.resize(ascii.size(), ' ');
+    return text;
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    QRandomGenerator random(19);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), qsizetype(size / 4));
+    return bytes;
+}
+
+bool WriteFile(const QString &path, const std::vector<std::uint8_t> &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 struct TSearchTimes {
@@ -194,6 +327,37 @@ int RunUtf8Bench(const TBenchOptions &options)
         return 1;
     PrintFigure("next_utf8_cyrillic_s", cyrillicTimes->Next, "s");
     PrintFigure("prev_utf8_cyrillic_s", cyrillicTimes->Prev, "s");
+
+    QTemporaryDir dir(QFileInfo(options.File).absolutePath() + QStringLiteral("/sorvane-bench-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a folder beside %s\n", qPrintable(options.File));
+        return 1;
+    }
+    {
+        const std::vector<std::uint8_t> multiscript = MultiscriptFrom(*ascii);
+        const std::optional<TSearchTimes> multiscriptTimes =
+            TimeSearches(multiscript, marker, options.Repeat, "multi-script");
+        if (!multiscriptTimes)
+            return 1;
+        PrintFigure("next_utf8_multiscript_s", multiscriptTimes->Next, "s");
+        PrintFigure("prev_utf8_multiscript_s", multiscriptTimes->Prev, "s");
+        const QString file = dir.filePath(QStringLiteral("multiscript"));
+        if (!WriteFile(file, multiscript))
+            return 1;
+        PrintFigure("check_multiscript_vs_read", CheckVsRead(options, file, {}), "ratio");
+        QFile::remove(file);
+    }
+    const std::vector<std::uint8_t> binary = RandomBytes(ascii->size());
+    TMarkingMode mode;
+    mode.SetEncoding(TEncoding::Utf8);
+    mode.SetMarkedBytes(DefaultRules().MarkedAscii);
+    const TDocumentSpans spans = Halves(binary);
+    PrintFigure("count_binary_utf8_s", MedianSeconds(options.Repeat, [&] { mode.Rebuild(spans); }), "s");
+    std::fprintf(stderr, "utf8: %llu marked units in the random bytes\n", (unsigned long long)mode.Total());
+    const QString file = dir.filePath(QStringLiteral("binary"));
+    if (!WriteFile(file, binary))
+        return 1;
+    PrintFigure("check_binary_utf8_vs_read", CheckVsRead(options, file, {QStringLiteral("--encoding=utf-8")}), "ratio");
     return 0;
 }
 

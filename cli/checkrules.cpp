@@ -71,7 +71,7 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
     rules.Encoding = settings.EncodingGiven ? settings.Encoding : TEncoding::Auto;
     rules.MarkedBytes = marked;
     rules.Utf8.MarkedAscii = marked.AsciiPart();
-    rules.Utf8.MarkAllNonAscii = settings.MarkAllNonAscii;
+    rules.Utf8.Classes = options.Mark.value_or(settings.Mark);
     rules.Utf8.Allow = std::move(settings.Allow);
     rules.Substitutions = std::move(settings.Substitutions);
     // A bad line would make --fix do less than configured; --check does not

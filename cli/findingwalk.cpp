@@ -52,6 +52,7 @@ void TFindingWalk::List(const TBlock &block, const TMarkUnit &unit, const std::s
     finding.Column = FPosition.Column();
     finding.Offset = offset + unit.Start;
     finding.Name = FScanner.Name(unit);
+    finding.Class = FScanner.ClassName(unit);
     finding.Bytes = {reinterpret_cast<const char *>(data + unit.Start), unit.Length};
     finding.Replacement = replacement;
     finding.Left = std::move(left);

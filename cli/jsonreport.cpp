@@ -70,7 +70,7 @@ void TJsonReport::Finding(const std::string &, const TFinding &finding)
     FFirstFinding = false;
     object += Field("line", finding.Line).substr(1) + Field("column", finding.Column)
         + Field("offset", finding.Offset) + ",\"name\":" + JsonString(finding.Name) + ",\"bytes\":\""
-        + HexBytes(finding.Bytes) + '"';
+        + HexBytes(finding.Bytes) + "\",\"class\":\"" + finding.Class + '"';
     if (finding.Replacement)
         object += ",\"replacement\":" + JsonString(*finding.Replacement);
     if (!finding.Left.empty())

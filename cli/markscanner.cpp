@@ -32,7 +32,7 @@ TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
 {
     FMode.SetEncoding(encoding);
     FMode.SetMarkedBytes(rules.MarkedBytes);
-    FMode.SetUtf8Options(rules.Utf8.MarkAllNonAscii, rules.Utf8.Allow);
+    FMode.SetUtf8Options(rules.Utf8.Classes, rules.Utf8.Allow);
     FMode.SetSubstitutions(rules.Substitutions);
     FMode.UpdateRules();
     for (const auto &[codePoint, text] : rules.Substitutions.CodePoints)

@@ -71,6 +71,8 @@ public:
     static std::size_t ContextStart(std::size_t cut);
     // The unit's name, as the window names it.
     const std::string &Name(const TMarkUnit &unit) const;
+    // The unit's class, as the window names it.
+    const char *ClassName(const TMarkUnit &unit) const { return FMode.ClassName(unit); }
     // The unit's replacement from the substitution table, if it has one.
     const std::string *Substitution(const TMarkUnit &unit) const { return FMode.Substitution(unit.Value); }
     // Why a fix leaves the unit as it is although it has a substitution:

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
@@ -17,6 +17,7 @@ const option LongOptions[] = {
     {"config", required_argument, nullptr, loConfig},
     {"max-per-file", required_argument, nullptr, loMaxPerFile},
     {"format", required_argument, nullptr, loFormat},
+    {"mark", required_argument, nullptr, loMark},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, loVersion},
@@ -81,6 +82,15 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
             return "--convert-from needs an encoding (or auto)";
         options.ConvertFrom = text;
         break;
+    case loMark: {
+        TMarkClasses classes;
+        std::string bad;
+        if (!ParseMarkClasses(text, classes, bad))
+            return "--mark: '" + bad + "' is not a class; use a list of " + MarkClassList(TMarkClasses::All())
+                   + " or all";
+        options.Mark = classes;
+        break;
+    }
     case loConfig:
         if (text.empty())
             return "--config needs a file name";
@@ -194,6 +204,11 @@ std::string CliHelpText()
            "                          or its first 256 KiB are valid UTF-8 holding a\n"
            "                          multi-byte character); by default as \"Encoding\"\n"
            "                          of sorvane.ini says, else auto\n"
+           "  --mark=LIST             the classes UTF-8 mode marks, separated by commas:\n"
+           "                          invalid, controls, invisible, bidi, spaces,\n"
+           "                          lookalikes, typography, nonascii (or all); by\n"
+           "                          default as \"Mark\" of sorvane.ini says, else all\n"
+           "                          but typography and nonascii\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"
@@ -203,7 +218,7 @@ std::string CliHelpText()
            "      --version           show the version\n"
            "\n"
            "Each finding is printed as\n"
-           "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)\n"
+           "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES) [CLASS]\n"
            "LINE and COLUMN count from 1; lines end at LF, CRLF or CR; COLUMN counts\n"
            "bytes in Bytes mode and characters in UTF-8 mode. With --fix in Bytes mode,\n"
            "the bytes of a UTF-8 character are left whole, and listed as left. A FILE\n"

@@ -17,6 +17,8 @@ struct TCliOptions {
     bool DryRun = false;
     // --encoding; the configuration's "Encoding" when unset.
     std::optional<TEncoding> Encoding;
+    // --mark; the configuration's "Mark" when unset.
+    std::optional<TMarkClasses> Mark;
     // The configuration file named by --config; the window's otherwise.
     std::optional<std::string> ConfigFile;
     // The most findings listed per file; all of them when unset.

@@ -22,6 +22,8 @@ struct TFinding {
     std::uint64_t Offset = 0;
     std::string Name;
     std::string_view Bytes;
+    // The class of the finding: "bidi", "lookalikes", ...
+    const char *Class = "";
     // With --fix: the bytes put in the unit's place, when it has a
     // substitution.
     const std::string *Replacement = nullptr;

@@ -49,7 +49,9 @@ void TTextReport::Finding(const std::string &, const TFinding &finding)
     line += finding.Name;
     line += " (";
     AppendHexBytes(line, finding.Bytes);
-    line += ')';
+    line += ") [";
+    line += finding.Class;
+    line += ']';
     if (finding.Replacement) {
         const std::string &to = *finding.Replacement;
         line += FKind == TRunKind::DryRun ? ": would be " : ": ";

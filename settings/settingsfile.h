@@ -1,6 +1,6 @@
 // sorvane.ini's settings as plain values, read by one reader for every front
-// end: the marked ranges of [Sorvane], its "Encoding", "MarkAllNonAscii" and
-// "Allow", and the [Substitutions] section; and the two writes a front end
+// end: the marked ranges of [Sorvane], its "Encoding", "Mark",
+// "MarkAllNonAscii" and "Allow", and the [Substitutions] section; and the two writes a front end
 // may make (the default substitutions, an allowed value).
 #pragma once
 
@@ -24,7 +24,9 @@ struct TMarkingSettings {
     TEncoding Encoding = TEncoding::Bytes;
     // Whether "Encoding" has a valid value in the file (else Bytes applies).
     bool EncodingGiven = false;
-    bool MarkAllNonAscii = false;
+    // "Mark": the classes UTF-8 mode marks; "MarkAllNonAscii=1", kept for
+    // the files that have it, adds nonascii.
+    TMarkClasses Mark = DefaultMarkClasses;
     std::vector<char32_t> Allow;
     // [Substitutions]: every section of that name, in file order; the
     // default table when there is none.

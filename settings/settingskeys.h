@@ -10,6 +10,7 @@ inline const QString FileName = QStringLiteral("sorvane.ini");
 inline const QString Section = QStringLiteral("Sorvane");
 inline const QString SubstitutionSection = QStringLiteral("Substitutions");
 inline const QString Encoding = QStringLiteral("Encoding");
+inline const QString Mark = QStringLiteral("Mark");
 inline const QString MarkAllNonAscii = QStringLiteral("MarkAllNonAscii");
 inline const QString Allow = QStringLiteral("Allow");
 

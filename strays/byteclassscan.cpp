@@ -15,6 +15,7 @@
 #include "spanparts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,18 +91,28 @@ TNibbleTables MakeNibbleTables(const TByteSet &set)
     return tables;
 }
 
-// The tables of the last set scanned for. Callers scan with one set many
-// times in a row (the command line once per finding, the UTF-8 scans once
-// per stretch), and building the tables costs more than a short scan.
+// The tables of the last few sets scanned for. Callers scan with one set
+// many times in a row (the command line once per finding, the UTF-8 scans
+// once per stretch), or alternate between two or three (the UTF-8 scans'
+// candidates and stoppers), and building the tables costs more than a
+// short scan.
 const TNibbleTables &NibbleTablesFor(const TByteSet &set)
 {
-    thread_local TByteSet lastSet{};
-    thread_local TNibbleTables last = MakeNibbleTables(lastSet);
-    if (set != lastSet) {
-        lastSet = set;
-        last = MakeNibbleTables(set);
-    }
-    return last;
+    constexpr std::size_t Kept = 4;
+    struct TEntry {
+        TByteSet Set{};
+        TNibbleTables Tables = MakeNibbleTables(TByteSet{});
+    };
+    thread_local std::array<TEntry, Kept> kept{};
+    thread_local std::size_t next = 0;
+    for (const TEntry &entry : kept)
+        if (entry.Set == set)
+            return entry.Tables;
+    TEntry &entry = kept[next];
+    next = (next + 1) % Kept;
+    entry.Set = set;
+    entry.Tables = MakeNibbleTables(set);
+    return entry.Tables;
 }
 
 // Position of the lowest / highest set bit of a non-zero mask.

@@ -58,7 +58,12 @@ std::vector<TTallyRow> TInventoryTally::Rows(const TMarkingMode &mode) const
     }
     for (const auto &[value, entry] : FChars)
         rows.push_back({TMarkValue::OfChar(value), entry.Count, entry.First});
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TTallyRow &a, const TTallyRow &b) { return a.Count > b.Count; });
+    // Bidi openers left open first: they change how the text after them
+    // reads.
+    std::stable_sort(rows.begin(), rows.end(), [](const TTallyRow &a, const TTallyRow &b) {
+        if (a.Value.Char.Unterminated != b.Value.Char.Unterminated)
+            return a.Value.Char.Unterminated;
+        return a.Count > b.Count;
+    });
     return rows;
 }

@@ -29,7 +29,8 @@ public:
     // Counts the units that start in [from, to); slices come in order from
     // position 0 on, for one mode.
     void CountSlice(const TMarkingMode &mode, const TDocumentSpans &spans, std::size_t from, std::size_t to);
-    // The marked values found, the most frequent first, equal counts by value.
+    // The marked values found: bidi openers left open on their line first,
+    // then the most frequent first, equal counts by value.
     std::vector<TTallyRow> Rows(const TMarkingMode &mode) const;
 
 private:

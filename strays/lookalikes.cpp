@@ -51,9 +51,11 @@ public:
         if (U_FAILURE(status))
             throw std::runtime_error(std::string("Look-alike data is not available: ") + u_errorName(status));
         std::sort(FTargets.begin(), FTargets.end());
-        for (const auto &[c, target] : FTargets)
+        for (const auto &[c, target] : FTargets) {
             if (c < 0x10000)
                 FHas[c >> 6] |= std::uint64_t(1) << (c & 63);
+            FBlocks[c >> 6] = true;
+        }
     }
 
     char32_t Target(char32_t c) const
@@ -65,8 +67,11 @@ public:
         return found != FTargets.end() && found->first == c ? found->second : 0;
     }
 
+    bool AnyInBlock(std::uint32_t block) const { return block < FBlocks.size() && FBlocks[block]; }
+
 private:
     std::vector<std::pair<char32_t, char32_t>> FTargets;
+    std::vector<bool> FBlocks = std::vector<bool>(0x110000 / 64);
     std::vector<std::uint64_t> FHas = std::vector<std::uint64_t>(0x10000 / 64);
 };
 
@@ -114,6 +119,11 @@ struct TWordScripts {
 constexpr std::size_t WordReach = 256;
 
 } // namespace
+
+bool LookAlikeInBlock(std::uint32_t block)
+{
+    return Table().AnyInBlock(block);
+}
 
 char32_t LookAlikeTarget(char32_t codePoint)
 {

@@ -20,6 +20,9 @@
 
 // The Latin letter that the non-Latin letter looks like, or 0.
 char32_t LookAlikeTarget(char32_t codePoint);
+// Whether a letter with a target lies in the block of 64 code points
+// [block * 64, block * 64 + 64).
+bool LookAlikeInBlock(std::uint32_t block);
 // That letter as the text a fix puts in the look-alike's place; nullptr
 // when the letter has none.
 const std::string *LookAlikeText(char32_t codePoint);

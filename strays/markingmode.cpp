@@ -24,7 +24,7 @@ TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_
     unit.Length = std::uint8_t(length);
     unit.Invalid = value.Invalid;
     unit.CodePoint = value.CodePoint;
-    unit.Mark = reason;
+    unit.Mark = value.Unterminated ? TUtf8MarkReason::UnterminatedBidi : reason;
     return unit;
 }
 
@@ -32,19 +32,20 @@ TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_
 
 // ---- values -------------------------------------------------------------------------------
 
-// Bit 63 tells a byte value; otherwise the invalid kind above the code point.
+// Bit 63 tells a byte value; otherwise the invalid kind above the code point,
+// and bit 40 an unterminated bidi opener.
 std::uint64_t TMarkValue::Key() const
 {
     if (IsByte)
         return (std::uint64_t(1) << 63) | Byte;
-    return (std::uint64_t(Char.Invalid) << 32) | Char.CodePoint;
+    return (std::uint64_t(Char.Unterminated) << 40) | (std::uint64_t(Char.Invalid) << 32) | Char.CodePoint;
 }
 
 TMarkValue TMarkValue::FromKey(std::uint64_t key)
 {
     if (key >> 63)
         return OfByte(std::uint8_t(key));
-    return OfChar({TInvalidUtf8(std::uint8_t(key >> 32)), char32_t(key & 0xFFFFFFFFu)});
+    return OfChar({TInvalidUtf8(std::uint8_t((key >> 32) & 0xFF)), char32_t(key & 0xFFFFFFFFu), bool((key >> 40) & 1)});
 }
 
 // ---- settings -------------------------------------------------------------------------------
@@ -65,9 +66,9 @@ void TMarkingMode::SetMarkedBytes(const TByteSet &set)
     FBytes = set;
 }
 
-void TMarkingMode::SetUtf8Options(bool markAllNonAscii, std::vector<char32_t> allow)
+void TMarkingMode::SetUtf8Options(TMarkClasses classes, std::vector<char32_t> allow)
 {
-    FMarkAllNonAscii = markAllNonAscii;
+    FClasses = classes;
     FAllow = std::move(allow);
 }
 
@@ -87,7 +88,7 @@ void TMarkingMode::UpdateRules()
     TUtf8Rules rules;
     // The ASCII half of the byte set: values above 127 are the decoder's.
     rules.MarkedAscii = FBytes.AsciiPart();
-    rules.MarkAllNonAscii = FMarkAllNonAscii;
+    rules.Classes = FClasses;
     rules.Allow = FAllow;
     FMarker = std::make_unique<TUtf8Marker>(rules);
 }
@@ -312,9 +313,19 @@ std::string TMarkingMode::ValueName(const TMarkValue &value) const
         return ByteDescription(value.Byte);
     // A marked letter with a Latin look-alike is marked as one, unless every
     // non-ASCII character is.
-    const bool lookAlike = !FMarkAllNonAscii && value.Char.Invalid == TInvalidUtf8::None
+    const bool lookAlike = !FClasses.Has(TMarkClass::NonAscii) && FClasses.Has(TMarkClass::LookAlikes)
+                           && value.Char.Invalid == TInvalidUtf8::None
                            && LookAlikeTarget(value.Char.CodePoint) != 0;
     return Utf8UnitName(UnitOfValue(value.Char, 0, 0, lookAlike ? TUtf8MarkReason::LookAlike : TUtf8MarkReason::None));
+}
+
+const char *TMarkingMode::ClassName(const TMarkUnit &unit) const
+{
+    if (!unit.Marked)
+        return "";
+    if (unit.Value.IsByte)
+        return MarkClassName(unit.Value.Byte < 0x80 ? TMarkClass::Controls : TMarkClass::NonAscii);
+    return MarkClassName(MarkClassOf(unit.Reason));
 }
 
 std::string TMarkingMode::ReasonText(const TMarkUnit &unit) const
@@ -339,7 +350,7 @@ const std::string *TMarkingMode::Substitution(const TMarkValue &value) const
     if (const std::string *text = FSubstitutions.ForCodePoint(value.Char.CodePoint))
         return text;
     // A look-alike becomes the letter it imitates.
-    return FMarkAllNonAscii ? nullptr : LookAlikeText(value.Char.CodePoint);
+    return FClasses.Has(TMarkClass::NonAscii) ? nullptr : LookAlikeText(value.Char.CodePoint);
 }
 
 TFixAllResult TMarkingMode::FixAll(const TDocumentSpans &spans, const TMarkValue &value,

@@ -60,7 +60,7 @@ public:
     // The settings; each takes effect at the next Rebuild.
     void SetEncoding(TEncoding encoding);
     void SetMarkedBytes(const TByteSet &set);
-    void SetUtf8Options(bool markAllNonAscii, std::vector<char32_t> allow);
+    void SetUtf8Options(TMarkClasses classes, std::vector<char32_t> allow);
     void SetSubstitutions(TSubstitutions table) { FSubstitutions = std::move(table); }
     // "Allow this value": the value is no longer marked until the program
     // ends. Invalid UTF-8 cannot be allowed (false).
@@ -106,6 +106,10 @@ public:
     // The value's name for the inventory: "U+00A0 NO-BREAK SPACE", "invalid:
     // stray continuation byte", "0x93 ...".
     std::string ValueName(const TMarkValue &value) const;
+    // The class of the marked unit ("bidi", "lookalikes", ...; in Bytes
+    // mode "controls" below 0x80, else "nonascii"); "" when it is not
+    // marked.
+    const char *ClassName(const TMarkUnit &unit) const;
     // Why the unit is marked, for tool tips; "" when it is not.
     std::string ReasonText(const TMarkUnit &unit) const;
 
@@ -155,7 +159,7 @@ private:
     TEncoding FEncoding = TEncoding::Bytes;
     TByteSet FConfiguredBytes{};
     TByteSet FBytes{};  // the configured set less the bytes allowed for the session
-    bool FMarkAllNonAscii = false;
+    TMarkClasses FClasses = DefaultMarkClasses;
     std::vector<char32_t> FAllow;  // configured and allowed for the session
     std::unique_ptr<TUtf8Marker> FMarker;
     TSubstitutions FSubstitutions;

@@ -1,5 +1,6 @@
 #include "utf8decoder.h"
 
+#include "bidipairing.h"
 #include "lookalikes.h"
 #include "utf8context.h"
 #include "utf8sequence.h"
@@ -15,46 +16,90 @@ namespace {
 
 constexpr char32_t CodePointLimit = 0x110000;
 
-// Bit c: the non-ASCII code point c is marked for its properties alone
-// (no options, a byte-order mark taken as misplaced): the union of ICU's
-// sets for the properties that ClassifyCodePoint tests one by one, built in
-// well under a millisecond. A test compares the two for every code point.
-class TPropertyBitmap {
+using TWords = std::vector<std::uint64_t>;
+
+// Per class, bit c: the non-ASCII code point c is marked for its properties
+// alone, under that class (a byte-order mark taken as misplaced): ICU's
+// sets for the properties that ClassifyCodePoint tests one by one, each
+// less those tested before it, built in about a millisecond. A test
+// compares them with ClassifyCodePoint for every code point.
+class TClassBitmaps {
 public:
-    TPropertyBitmap() : FWords(CodePointLimit / 64)
+    TClassBitmaps()
     {
         UErrorCode status = U_ZERO_ERROR;
-        USet *set = uset_openEmpty();
-        uset_applyIntPropertyValue(set, UCHAR_GENERAL_CATEGORY_MASK, U_GC_CN_MASK, &status);
-        for (const UProperty property : {UCHAR_BIDI_CONTROL, UCHAR_DEFAULT_IGNORABLE_CODE_POINT, UCHAR_WHITE_SPACE,
-                                         UCHAR_NONCHARACTER_CODE_POINT})
-            if (const USet *members = u_getBinaryPropertySet(property, &status); U_SUCCESS(status))
-                uset_addAll(set, members);
-        uset_addRange(set, 0x80, 0x9F);
-        uset_add(set, 0xFEFF);
-        uset_add(set, 0x2800);
-        uset_add(set, 0xFFFC);
-        uset_removeRange(set, 0, 0x7F);
+        USet *taken = uset_openEmpty();
+        uset_addRange(taken, 0, 0x7F);
+        // In ClassifyCodePoint's order.
+        const auto take = [&](TMarkClass c, USet *members) {
+            uset_removeAll(members, taken);
+            uset_addAll(taken, members);
+            Fill(FWords[std::size_t(c)], members, status);
+            uset_close(members);
+        };
+        const auto property = [&](UProperty p) {
+            USet *members = uset_openEmpty();
+            if (const USet *set = u_getBinaryPropertySet(p, &status); U_SUCCESS(status))
+                uset_addAll(members, set);
+            return members;
+        };
+        const auto range = [](UChar32 first, UChar32 last) {
+            USet *members = uset_openEmpty();
+            uset_addRange(members, first, last);
+            return members;
+        };
+        take(TMarkClass::Controls, range(0x80, 0x9F));
+        take(TMarkClass::Invisible, range(0xFEFF, 0xFEFF));
+        take(TMarkClass::Bidi, property(UCHAR_BIDI_CONTROL));
+        take(TMarkClass::Invisible, property(UCHAR_DEFAULT_IGNORABLE_CODE_POINT));
+        take(TMarkClass::Spaces, property(UCHAR_WHITE_SPACE));
+        take(TMarkClass::Invalid, property(UCHAR_NONCHARACTER_CODE_POINT));
+        USet *unassigned = uset_openEmpty();
+        uset_applyIntPropertyValue(unassigned, UCHAR_GENERAL_CATEGORY_MASK, U_GC_CN_MASK, &status);
+        take(TMarkClass::Invalid, unassigned);
+        USet *blank = range(0x2800, 0x2800);
+        uset_add(blank, 0xFFFC);
+        take(TMarkClass::Invisible, blank);
+        USet *typographic = uset_openEmpty();
+        for (char32_t c = 0x2000; c <= 0x206F; ++c)
+            if (IsTypographic(c))
+                uset_add(typographic, UChar32(c));
+        take(TMarkClass::Typography, typographic);
+        uset_close(taken);
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("Unicode properties are not available: ") + u_errorName(status));
+    }
+    // The union of the classes' bitmaps.
+    TWords For(TMarkClasses classes) const
+    {
+        TWords words(CodePointLimit / 64);
+        for (int c = 0; c < MarkClassCount; ++c)
+            if (classes.Has(TMarkClass(c)) && !FWords[std::size_t(c)].empty())
+                for (std::size_t i = 0; i < words.size(); ++i)
+                    words[i] |= FWords[std::size_t(c)][i];
+        return words;
+    }
+
+private:
+    static void Fill(TWords &words, const USet *set, UErrorCode &status)
+    {
+        if (words.empty())
+            words.resize(CodePointLimit / 64);
         for (std::int32_t i = 0, count = uset_getItemCount(set); i < count && U_SUCCESS(status); ++i) {
             UChar32 first = 0, last = 0;
             if (uset_getItem(set, i, &first, &last, nullptr, 0, &status) == 0)
                 for (UChar32 c = first; c <= last; ++c)
-                    FWords[std::size_t(c) >> 6] |= std::uint64_t(1) << (c & 63);
+                    words[std::size_t(c) >> 6] |= std::uint64_t(1) << (c & 63);
         }
-        uset_close(set);
-        if (U_FAILURE(status))
-            throw std::runtime_error(std::string("Unicode properties are not available: ") + u_errorName(status));
     }
-    bool Has(char32_t c) const { return (FWords[c >> 6] >> (c & 63)) & 1; }
 
-private:
-    std::vector<std::uint64_t> FWords;
+    std::array<TWords, MarkClassCount> FWords;
 };
 
-const TPropertyBitmap &PropertyBitmap()
+const TClassBitmaps &ClassBitmaps()
 {
-    static const TPropertyBitmap bitmap;
-    return bitmap;
+    static const TClassBitmaps bitmaps;
+    return bitmaps;
 }
 
 // Up to four bytes from start on, read in place when they lie in one piece.
@@ -84,11 +129,17 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 
 } // namespace
 
-TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules) : FRules(rules), FAllowSorted(rules.Allow)
+TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
+    : FRules(rules), FAllowSorted(rules.Allow),
+      FMarkedBits(std::make_shared<const std::vector<std::uint64_t>>(ClassBitmaps().For(rules.Classes)))
 {
     std::sort(FAllowSorted.begin(), FAllowSorted.end());
-    PropertyBitmap();
-    for (unsigned value = 0; value < 0x80; ++value)
+    constexpr std::uint32_t Blocks = CodePointLimit / 64;
+    FCleanBlocks.assign(Blocks / 64, 0);
+    for (std::uint32_t block = 2; block < Blocks && !rules.MarkAllNonAscii(); ++block)
+        if ((*FMarkedBits)[block] == 0 && !LookAlikeInBlock(block))
+            FCleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
+    for (unsigned value = 0; value < 0x80 && rules.Classes.Has(TMarkClass::Controls); ++value)
         if (rules.MarkedAscii.Contains(std::uint8_t(value)) && !Allowed(value))
             FMarkedAscii.Add(std::uint8_t(value));
     FCandidates = FMarkedAscii;
@@ -119,8 +170,9 @@ bool TUtf8Marker::IsMarked(char32_t codePoint, bool atDocumentStart) const
 {
     if (codePoint < 0x80)
         return FMarkedAscii.Contains(std::uint8_t(codePoint));
-    const bool marked = FRules.MarkAllNonAscii
-                        || (PropertyBitmap().Has(codePoint) && !(codePoint == 0xFEFF && atDocumentStart));
+    const bool marked = FRules.MarkAllNonAscii()
+                        || (((*FMarkedBits)[codePoint >> 6] >> (codePoint & 63) & 1)
+                            && !(codePoint == 0xFEFF && atDocumentStart));
     return marked && !Allowed(codePoint);
 }
 
@@ -142,15 +194,24 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
     unit.Length = sequence.Length;
     unit.Invalid = sequence.Invalid;
     unit.CodePoint = sequence.CodePoint;
-    unit.Mark = unit.Valid() ? marker.ReasonFor(unit.CodePoint, context.SpansStartDocument && start == 0)
-                             : TUtf8MarkReason::Invalid;
+    const TMarkClasses classes = marker.Rules().Classes;
+    if (!unit.Valid()) {
+        unit.Mark = classes.Has(TMarkClass::Invalid) ? TUtf8MarkReason::Invalid : TUtf8MarkReason::None;
+        return unit;
+    }
+    unit.Mark = marker.ReasonFor(unit.CodePoint, context.SpansStartDocument && start == 0);
+    if (unit.Mark == TUtf8MarkReason::BidiControl) {
+        // An opener left open on its line reaches into the text after it.
+        if (IsBidiOpener(unit.CodePoint) && !BidiOpenerClosedOnLine(spans, start, unit.Length, unit.CodePoint))
+            unit.Mark = TUtf8MarkReason::UnterminatedBidi;
+    }
     // Joiners, spaces and the like that the writing around them needs.
-    if (unit.Mark != TUtf8MarkReason::None && unit.Mark != TUtf8MarkReason::Invalid && !marker.Rules().MarkAllNonAscii
+    if (unit.Mark != TUtf8MarkReason::None && !marker.Rules().MarkAllNonAscii()
         && IsContextualCodePoint(unit.CodePoint) && LegitimateInContext(spans, unit))
         unit.Mark = TUtf8MarkReason::None;
     // A letter of another script that imitates a Latin one inside a Latin
     // word.
-    if (unit.Mark == TUtf8MarkReason::None && unit.Valid() && unit.CodePoint >= 0x370
+    if (unit.Mark == TUtf8MarkReason::None && unit.CodePoint >= 0x370 && classes.Has(TMarkClass::LookAlikes)
         && LookAlikeTarget(unit.CodePoint) != 0 && !marker.Allowed(unit.CodePoint)
         && IsLookAlikeInWord(spans, start, unit.Length, unit.CodePoint))
         unit.Mark = TUtf8MarkReason::LookAlike;

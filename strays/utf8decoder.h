@@ -14,6 +14,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The rules made ready for decoding: the marked ASCII set, a bitmap of the
@@ -30,6 +31,11 @@ public:
     TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
     // Whether the valid character is marked; the scans' hot test.
     bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+    // Whether none of the 64 code points [block * 64, block * 64 + 64) can
+    // be marked, whatever stands around them: none is marked for its
+    // properties and none imitates a Latin letter. The scans skip the
+    // characters of such blocks without a closer look.
+    bool CleanBlock(std::uint32_t block) const { return (FCleanBlocks[block >> 6] >> (block & 63)) & 1; }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -47,6 +53,11 @@ private:
 
     TUtf8Rules FRules;
     std::vector<char32_t> FAllowSorted;
+    // Bit c: the non-ASCII code point c is marked for its properties under
+    // the chosen classes.
+    std::shared_ptr<const std::vector<std::uint64_t>> FMarkedBits;
+    // Bit b: CleanBlock(b).
+    std::vector<std::uint64_t> FCleanBlocks;
     TByteSet FMarkedAscii{};
     TByteSet FCandidates{};
     TByteSet FCleanLeads{};
@@ -67,11 +78,18 @@ struct TUtf8Unit {
 
 // The value a unit stands for, as fix all and the inventory group units:
 // a character, or a kind of invalid subpart.
+//
+// A bidi opener left open on its line is a value of its own, so that the
+// inventory lists it apart (and first) and Next steps through those only.
 struct TUtf8Value {
     TInvalidUtf8 Invalid = TInvalidUtf8::None;
     char32_t CodePoint = 0;            // when Invalid is None
+    bool Unterminated = false;         // see TUtf8MarkReason::UnterminatedBidi
 
-    static TUtf8Value Of(const TUtf8Unit &unit) { return {unit.Invalid, unit.Valid() ? unit.CodePoint : 0}; }
+    static TUtf8Value Of(const TUtf8Unit &unit)
+    {
+        return {unit.Invalid, unit.Valid() ? unit.CodePoint : 0, unit.Mark == TUtf8MarkReason::UnterminatedBidi};
+    }
     auto operator<=>(const TUtf8Value &) const = default;
 };
 

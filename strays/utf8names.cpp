@@ -11,6 +11,8 @@ std::string Utf8UnitName(const TUtf8Unit &unit)
         return std::string("invalid: ") + InvalidUtf8Text(unit.Invalid);
     const std::string name = CodePointName(unit.CodePoint);
     std::string text = name.empty() ? CodePointLabel(unit.CodePoint) : CodePointLabel(unit.CodePoint) + " " + name;
+    if (unit.Mark == TUtf8MarkReason::UnterminatedBidi)
+        text = "unterminated " + text;
     if (unit.Mark == TUtf8MarkReason::LookAlike)
         text += std::string(", looks like ") + char(LookAlikeTarget(unit.CodePoint));
     return text;

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf16.h>
 
 namespace {
 
@@ -13,6 +16,42 @@ bool IsBlankSymbol(char32_t codePoint)
 {
     return codePoint == 0x2800 || codePoint == 0xFFFC;
 }
+
+// The typographic punctuation, see IsTypographic: all of it lies in the
+// General Punctuation block.
+class TTypographicSet {
+public:
+    static constexpr char32_t First = 0x2000, Last = 0x206F;
+
+    TTypographicSet()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker *checker = uspoof_open(&status);
+        for (char32_t c = First; c <= Last && U_SUCCESS(status); ++c) {
+            const UChar32 u = UChar32(c);
+            if (!(U_GET_GC_MASK(u) & U_GC_P_MASK))
+                continue;
+            bool typographic = u_hasBinaryProperty(u, UCHAR_DASH) || u_hasBinaryProperty(u, UCHAR_QUOTATION_MARK);
+            if (!typographic) {
+                UChar text[2];
+                std::int32_t length = 0;
+                U16_APPEND_UNSAFE(text, length, u);
+                UChar skeleton[8];
+                UErrorCode skeletonStatus = U_ZERO_ERROR;
+                const std::int32_t size = uspoof_getSkeleton(checker, 0, text, length, skeleton, 8, &skeletonStatus);
+                typographic = U_SUCCESS(skeletonStatus) && size > 0;
+                for (std::int32_t i = 0; i < size && typographic; ++i)
+                    typographic = skeleton[i] < 0x80 && u_ispunct(skeleton[i]);
+            }
+            FBits[c - First] = typographic;
+        }
+        uspoof_close(checker);
+    }
+    bool Has(char32_t c) const { return c >= First && c <= Last && FBits[c - First]; }
+
+private:
+    bool FBits[Last - First + 1] = {};
+};
 
 // Why a non-ASCII character is marked for what it is, whatever the options.
 TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
@@ -34,6 +73,8 @@ TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
         return TUtf8MarkReason::Unassigned;
     if (IsBlankSymbol(codePoint))
         return TUtf8MarkReason::Blank;
+    if (IsTypographic(codePoint))
+        return TUtf8MarkReason::Typography;
     return TUtf8MarkReason::None;
 }
 
@@ -95,15 +136,45 @@ const char *Utf8MarkReasonText(TUtf8MarkReason reason)
     case TUtf8MarkReason::C1Control: return "C1 control";
     case TUtf8MarkReason::MisplacedBom: return "byte-order mark not at the start";
     case TUtf8MarkReason::BidiControl: return "bidirectional control";
+    case TUtf8MarkReason::UnterminatedBidi: return "bidirectional control not closed on its line";
     case TUtf8MarkReason::Invisible: return "invisible or format character";
     case TUtf8MarkReason::NonAsciiSpace: return "non-ASCII white space";
     case TUtf8MarkReason::Noncharacter: return "noncharacter";
     case TUtf8MarkReason::Unassigned: return "unassigned code point";
     case TUtf8MarkReason::Blank: return "renders blank";
     case TUtf8MarkReason::LookAlike: return "look-alike of a Latin letter in a Latin word";
+    case TUtf8MarkReason::Typography: return "typographic punctuation";
     case TUtf8MarkReason::NonAscii: return "non-ASCII character";
     }
     return "";
+}
+
+TMarkClass MarkClassOf(TUtf8MarkReason reason)
+{
+    switch (reason) {
+    case TUtf8MarkReason::None:
+    case TUtf8MarkReason::Invalid:
+    case TUtf8MarkReason::Noncharacter:
+    case TUtf8MarkReason::Unassigned: return TMarkClass::Invalid;
+    case TUtf8MarkReason::AsciiInSet:
+    case TUtf8MarkReason::C1Control: return TMarkClass::Controls;
+    case TUtf8MarkReason::MisplacedBom:
+    case TUtf8MarkReason::Invisible:
+    case TUtf8MarkReason::Blank: return TMarkClass::Invisible;
+    case TUtf8MarkReason::BidiControl:
+    case TUtf8MarkReason::UnterminatedBidi: return TMarkClass::Bidi;
+    case TUtf8MarkReason::NonAsciiSpace: return TMarkClass::Spaces;
+    case TUtf8MarkReason::LookAlike: return TMarkClass::LookAlikes;
+    case TUtf8MarkReason::Typography: return TMarkClass::Typography;
+    case TUtf8MarkReason::NonAscii: return TMarkClass::NonAscii;
+    }
+    return TMarkClass::Invalid;
+}
+
+bool IsTypographic(char32_t codePoint)
+{
+    static const TTypographicSet set;
+    return set.Has(codePoint);
 }
 
 TUtf8MarkReason ClassifyCodePoint(const TUtf8Rules &rules, char32_t codePoint, bool atDocumentStart)
@@ -111,10 +182,13 @@ TUtf8MarkReason ClassifyCodePoint(const TUtf8Rules &rules, char32_t codePoint, b
     if (std::find(rules.Allow.begin(), rules.Allow.end(), codePoint) != rules.Allow.end())
         return TUtf8MarkReason::None;
     if (codePoint < 0x80)
-        return rules.MarkedAscii.Contains(std::uint8_t(codePoint)) ? TUtf8MarkReason::AsciiInSet
-                                                                  : TUtf8MarkReason::None;
-    const TUtf8MarkReason reason = PropertyReason(codePoint, atDocumentStart);
-    if (reason == TUtf8MarkReason::None && rules.MarkAllNonAscii)
+        return rules.MarkedAscii.Contains(std::uint8_t(codePoint)) && rules.Classes.Has(TMarkClass::Controls)
+                   ? TUtf8MarkReason::AsciiInSet
+                   : TUtf8MarkReason::None;
+    TUtf8MarkReason reason = PropertyReason(codePoint, atDocumentStart);
+    if (!rules.Classes.Has(MarkClassOf(reason)))
+        reason = TUtf8MarkReason::None;
+    if (reason == TUtf8MarkReason::None && rules.MarkAllNonAscii())
         return TUtf8MarkReason::NonAscii;
     return reason;
 }
@@ -141,6 +215,17 @@ TSettingValue<bool> ParseMarkAllNonAsciiSetting(std::string_view text, std::stri
     if (text == "1")
         return {true, {}};
     return {false, InvalidValueText(fileName, "MarkAllNonAscii", text, "use 0 or 1")};
+}
+
+TSettingValue<TMarkClasses> ParseMarkSetting(std::string_view text, std::string_view fileName)
+{
+    TSettingValue<TMarkClasses> result;
+    std::string badName;
+    if (ParseMarkClasses(text, result.Value, badName))
+        return result;
+    const std::string hint = "\"" + badName + "\" is not a class; use a list of "
+                             + MarkClassList(TMarkClasses::All()) + " or all";
+    return {DefaultMarkClasses, InvalidValueText(fileName, "Mark", text, hint)};
 }
 
 TSettingValue<std::vector<char32_t>> ParseAllowSetting(std::string_view text, std::string_view fileName)

@@ -7,12 +7,15 @@
 // control, a default-ignorable (invisible or format) character, a non-ASCII
 // white space, a noncharacter, an unassigned code point or a character that
 // renders blank although it is no space (see utf8context.h for the
-// neighbours that make some of these legitimate); with
-// MarkAllNonAscii every non-ASCII character is marked. A code point in the
-// Allow list is never marked. Properties come from ICU.
+// neighbours that make some of these legitimate), a look-alike letter (see
+// lookalikes.h), and when chosen the typographic punctuation; with the
+// class nonascii every non-ASCII character is marked. Each reason belongs
+// to a class (markclasses.h) and only the chosen classes are marked. A
+// code point in the Allow list is never marked. Properties come from ICU.
 #pragma once
 
 #include "byteclassscan.h"
+#include "markclasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,14 +48,24 @@ enum class TUtf8MarkReason : std::uint8_t {
     C1Control,         // U+0080..U+009F
     MisplacedBom,      // U+FEFF anywhere but at the first byte
     BidiControl,       // Bidi_Control
+    UnterminatedBidi,  // an embedding, override or isolate not closed on its line
     Invisible,         // Default_Ignorable_Code_Point
     NonAsciiSpace,     // White_Space above U+007F
     Noncharacter,      // Noncharacter_Code_Point
     Unassigned,        // general category Cn
     Blank,             // renders blank but is no space: U+2800, U+FFFC
     LookAlike,         // a letter that imitates a Latin one inside a Latin word
-    NonAscii,          // any other non-ASCII character, with MarkAllNonAscii
+    Typography,        // a dash, quotation mark, ellipsis or prime (IsTypographic)
+    NonAscii,          // any other non-ASCII character, with the class nonascii
 };
+
+// The class a reason belongs to (Invalid for None).
+TMarkClass MarkClassOf(TUtf8MarkReason reason);
+
+// Typographic punctuation: the characters of the General Punctuation block
+// that are dashes or quotation marks, or whose spoof-checker skeleton is
+// ASCII punctuation (HORIZONTAL ELLIPSIS, PRIME, ...).
+bool IsTypographic(char32_t codePoint);
 
 // "stray continuation byte", "truncated sequence", "overlong form",
 // "surrogate", "above U+10FFFF", "invalid byte"; "" for None.
@@ -66,8 +79,10 @@ struct TUtf8Rules {
     // Marked ASCII bytes: values 0..127 of the configured byte set (the same
     // set as Bytes mode); values above 127 are ignored.
     TByteSet MarkedAscii{};
-    // Marks every non-ASCII character ("MarkAllNonAscii=1").
-    bool MarkAllNonAscii = false;
+    // The classes marked ("Mark="); with NonAscii every non-ASCII
+    // character is.
+    TMarkClasses Classes = DefaultMarkClasses;
+    bool MarkAllNonAscii() const { return Classes.Has(TMarkClass::NonAscii); }
     // Code points never marked ("Allow=U+00E9 U+2014"), in any order.
     std::vector<char32_t> Allow;
 };
@@ -95,6 +110,9 @@ struct TSettingValue {
 TSettingValue<TEncoding> ParseEncodingSetting(std::string_view text, std::string_view fileName);
 // "MarkAllNonAscii": "0" or "1"; empty gives false.
 TSettingValue<bool> ParseMarkAllNonAsciiSetting(std::string_view text, std::string_view fileName);
+// "Mark": class names separated by blanks or commas (see markclasses.h);
+// empty gives the default.
+TSettingValue<TMarkClasses> ParseMarkSetting(std::string_view text, std::string_view fileName);
 // "Allow": code points written "U+XXXX" (4 to 6 hex digits, any case),
 // separated by blanks or commas; empty gives none. A surrogate or a value
 // above U+10FFFF is an error.

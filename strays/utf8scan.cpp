@@ -10,6 +10,7 @@
 #include "utf8scan.h"
 
 #include "lookalikes.h"
+#include "utf8blockmasks.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -219,15 +220,104 @@ std::size_t UnitStartFrom(const TDocumentSpans &spans, std::size_t pos, const TU
     return start == pos ? pos : start + DecodeUtf8UnitAt(spans, start, marker).Length;
 }
 
+// The first unit start at or after pos (below the size).
+std::size_t NextUnitStart(const TDocumentSpans &spans, std::size_t pos)
+{
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    return start == pos ? pos : Utf8CharAt(spans, start).End;
+}
+
+// The block of 64 code points of the valid character of two to four bytes
+// at bytes[0].
+inline std::uint32_t CodePointBlock(const std::uint8_t *bytes)
+{
+    const std::uint32_t lead = bytes[0];
+    if (lead < 0xE0)
+        return lead & 0x1F;
+    if (lead < 0xF0)
+        return (lead & 0x0F) << 6 | (bytes[1] & 0x3F);
+    return (lead & 0x07) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+}
+
+// Whether the valid character at pos, whose properties alone do not mark
+// it and which imitates no Latin letter, is surely unmarked; otherwise the
+// decoder judges it with its neighbours. The character lies in a block of
+// the block scan, so its bytes are in one piece.
+bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, bool inLatinWord)
+{
+    if (marker.CleanBlock(CodePointBlock(PieceBytes(spans, pos))))
+        return true;
+    const TUtf8Char c = Utf8CharAt(spans, pos);
+    return !marker.IsMarked(c.C, false) && (!inLatinWord || c.C < 0x370 || LookAlikeTarget(c.C) == 0);
+}
+
+// The bytes of the block that may belong to a word holding an ASCII
+// letter (a run of non-ASCII bytes and ASCII letters, as CleanPrefix reads
+// words): the runs that hold a letter, and those that reach the block's
+// edges, whose letters may lie outside it. A look-alike lies only there.
+std::uint32_t MaybeInLatinWords(const TUtf8BlockMasks &masks)
+{
+    const std::uint32_t word = masks.NonAscii | masks.AsciiLetters;
+    std::uint32_t reached = (masks.AsciiLetters | (word & 1u) | (word & 0x80000000u)) & word;
+    for (;;) {
+        const std::uint32_t grown = reached | (((reached << 1) | (reached >> 1)) & word);
+        if (grown == reached)
+            return reached;
+        reached = grown;
+    }
+}
+
+// Text that needs decoding is looked at 32 bytes at a time where the
+// processor allows: the block masks give the marked ASCII bytes and the
+// invalid units at once (counted without decoding when only their number
+// is asked for), and the valid characters, of which only those that may be
+// marked are decoded. After a block with many marked units the next block
+// is taken at once (data dense with them, such as binary files).
+class TBlockScan {
+public:
+    static constexpr std::size_t Size = 32;
+    static constexpr unsigned DenseCount = 8;
+
+    explicit TBlockScan(const TUtf8Marker &marker)
+        : FOk(Utf8BlockMasksAvailable()), FNibbles(AsciiNibblesOf(marker.CandidateBytes())),
+          FInvalidMarked(marker.Rules().Classes.Has(TMarkClass::Invalid))
+    {
+    }
+
+    // Whether the block at p can be read: three bytes before it and after
+    // it lie in its piece.
+    bool Fits(const TDocumentSpans &spans, std::size_t p) const
+    {
+        return FOk && p >= PieceStart(spans, p) + 3 && p + Size + 3 <= PieceEnd(spans, p);
+    }
+
+    TUtf8BlockMasks Masks(const TDocumentSpans &spans, std::size_t p, std::size_t to) const
+    {
+        TUtf8BlockMasks masks = Utf8BlockMasks(PieceBytes(spans, p), FNibbles);
+        const std::uint32_t keep = to - p >= Size ? ~std::uint32_t(0) : (std::uint32_t(1) << (to - p)) - 1;
+        masks.MarkedAscii &= keep;
+        masks.Invalid &= FInvalidMarked ? keep : 0;
+        masks.Valid &= keep;
+        return masks;
+    }
+
+private:
+    bool FOk;
+    TAsciiNibbles FNibbles;
+    bool FInvalidMarked;
+};
+
 // Calls visit(unit) for each marked unit starting in [from, to) until it
-// returns false; returns the number of calls.
-template <class Visit>
+// returns false; returns the number of units found. A counting scan
+// (Counting true) calls visit for no unit.
+template <bool Counting = false, class Visit>
 std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size_t to, const TUtf8Marker &marker,
                         TUtf8Context context, Visit &&visit)
 {
     to = std::min(to, TotalSize(spans));
     std::size_t visited = 0;
     std::size_t p = UnitStartFrom(spans, from, marker);
+    TBlockScan blocks(marker);
     while (p < to) {
         const std::uint8_t b = ByteAt(spans, p);
         if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
@@ -238,8 +328,8 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             continue;
         }
         if (marker.CleanTwoByteLeads().Contains(std::uint8_t(b))) {
-            // The stretch may reach past `to`, so that a unit is judged the
-            // same whatever range the scan covers.
+            // The stretch may reach past `to`, so that a unit is judged
+            // the same whatever range the scan covers.
             const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
             const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
             const std::size_t clean = CleanStretch(spans, p, stopper < 0 ? end : std::size_t(stopper));
@@ -248,13 +338,59 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                 continue;
             }
         }
-        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, p, marker, context);
-        if (unit.Marked()) {
-            ++visited;
-            if (!visit(unit))
-                break;
+        if (!blocks.Fits(spans, p)) {
+            const TUtf8Unit unit = DecodeUtf8UnitAt(spans, p, marker, context);
+            if (unit.Marked()) {
+                ++visited;
+                if constexpr (!Counting)
+                    if (!visit(unit))
+                        break;
+            }
+            p += unit.Length;
+            continue;
         }
-        p += unit.Length;
+        // The units that start in the blocks [p, p + 32), ..., in order;
+        // while they are dense, block after block (the masks need no unit
+        // start at a block's beginning).
+        bool stop = false;
+        for (;;) {
+            const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
+            const std::uint32_t sure = masks.MarkedAscii | masks.Invalid;
+            const bool dense = unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
+            if constexpr (Counting) {
+                visited += std::size_t(std::popcount(sure));
+                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
+                for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
+                    const unsigned bit = unsigned(std::countr_zero(valid));
+                    const std::size_t at = p + bit;
+                    if (!SurelyUnmarked(spans, at, marker, (latin >> bit) & 1)
+                        && DecodeUtf8UnitAt(spans, at, marker, context).Marked())
+                        ++visited;
+                }
+            } else {
+                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
+                for (std::uint32_t units = sure | masks.Valid; units && !stop; units &= units - 1) {
+                    const unsigned bit = unsigned(std::countr_zero(units));
+                    const std::size_t at = p + bit;
+                    if (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, (latin >> bit) & 1))
+                        continue;
+                    const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
+                    if (unit.Marked()) {
+                        ++visited;
+                        stop = !visit(unit);
+                    }
+                }
+            }
+            p += TBlockScan::Size;
+            if (stop || p >= to)
+                break;
+            if (!dense || !blocks.Fits(spans, p)) {
+                p = NextUnitStart(spans, p);
+                break;
+            }
+        }
+        if (stop)
+            break;
     }
     return visited;
 }
@@ -364,7 +500,7 @@ std::size_t ForEachMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std
 std::size_t CountMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                             const TUtf8Marker &marker, TUtf8Context context)
 {
-    return ScanForward(spans, from, to, marker, context, [](const TUtf8Unit &) { return true; });
+    return ScanForward<true>(spans, from, to, marker, context, [](const TUtf8Unit &) { return true; });
 }
 
 std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &spans, const TUtf8Marker &marker,
@@ -391,16 +527,20 @@ bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample)
     const std::size_t size = TotalSize(spans);
     if (size >= 3 && ByteAt(spans, 0) == 0xEF && ByteAt(spans, 1) == 0xBB && ByteAt(spans, 2) == 0xBF)
         return true;
-    static const TUtf8Marker decoder{TUtf8Rules{}};
     constexpr TByteSet nonAscii = TByteSet::Range(0x80, 0xFF);
     const std::size_t end = std::min(sample, size);
+    // A character that the end of the spans cuts (a reader's first block
+    // ends inside it) tells nothing either way.
+    const std::size_t cutAt = size - Utf8IncompleteTail(spans);
     bool multiByte = false;
     for (std::ptrdiff_t at = FindFirstInByteClass(spans, 0, end, nonAscii); at >= 0;) {
-        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, std::size_t(at), decoder);
-        if (!unit.Valid())
+        if (std::size_t(at) == cutAt)
+            break;
+        const TUtf8Char c = Utf8CharAt(spans, std::size_t(at));
+        if (!c.Ok)
             return false;
         multiByte = true;
-        at = FindFirstInByteClass(spans, std::size_t(at) + unit.Length, end, nonAscii);
+        at = FindFirstInByteClass(spans, c.End, end, nonAscii);
     }
     return multiByte;
 }

@@ -49,7 +49,8 @@ std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &sp
 // hint that names the "Encoding" key: it starts with a UTF-8 byte-order
 // mark, or its first `sample` bytes are valid UTF-8 holding at least one
 // multi-byte character (a character that the sample's end cuts is read
-// whole).
+// whole; one that the end of the spans cuts, as a reader's first block
+// may, counts neither way).
 bool LooksLikeUtf8(const TDocumentSpans &spans, std::size_t sample = std::size_t(1) << 20);
 // The encoding to read the document in: the setting, or for Auto UTF-8 when
 // the document looks like UTF-8 and Bytes otherwise.

@@ -122,7 +122,7 @@ private slots:
         FForm->RemoveAtCursor();
         QByteArray removed = kText;
         removed.remove(11, 3);
-        QCOMPARE(Status().Message(), QStringLiteral("Removed U+202E RIGHT-TO-LEFT OVERRIDE"));
+        QCOMPARE(Status().Message(), QStringLiteral("Removed unterminated U+202E RIGHT-TO-LEFT OVERRIDE"));
         QCOMPARE(Editor().GetCursorPos(), 11);
         CheckOneUndoStep(kText, removed);
     }

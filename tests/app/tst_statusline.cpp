@@ -87,11 +87,11 @@ private slots:
         QTest::addColumn<QString>("byte");
         QTest::addColumn<QString>("marked");
         QTest::newRow("first byte") << 0 << "0x0 (0)  Ln 1, Col 1" << "0x48 LATIN CAPITAL LETTER H" << "Marked – of 4";
-        QTest::newRow("a tab") << 2 << "0x2 (2)  Ln 1, Col 3" << "0x09 TAB" << "Marked 1 of 4";
+        QTest::newRow("a tab") << 2 << "0x2 (2)  Ln 1, Col 3" << "[controls] 0x09 TAB" << "Marked 1 of 4";
         QTest::newRow("the LF of a CRLF") << 5 << "0x5 (5)  Ln 1, Col 6" << "0x0A LINE FEED" << "Marked – of 4";
-        QTest::newRow("a Windows-1252 quote") << 6 << "0x6 (6)  Ln 2, Col 1" << kQuote << "Marked 2 of 4";
-        QTest::newRow("escape") << 9 << "0x9 (9)  Ln 3, Col 1" << "0x1B ESCAPE" << "Marked 3 of 4";
-        QTest::newRow("last marked byte") << 10 << "0xA (10)  Ln 3, Col 2" << kQuote << "Marked 4 of 4";
+        QTest::newRow("a Windows-1252 quote") << 6 << "0x6 (6)  Ln 2, Col 1" << "[nonascii] " + kQuote << "Marked 2 of 4";
+        QTest::newRow("escape") << 9 << "0x9 (9)  Ln 3, Col 1" << "[controls] 0x1B ESCAPE" << "Marked 3 of 4";
+        QTest::newRow("last marked byte") << 10 << "0xA (10)  Ln 3, Col 2" << "[nonascii] " + kQuote << "Marked 4 of 4";
         QTest::newRow("last byte") << 11 << "0xB (11)  Ln 3, Col 3" << "0x7A LATIN SMALL LETTER Z"
                                    << "Marked – of 4";
     }
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(Status().ModifiedText(), QStringLiteral("Modified"));
         MoveTo(0);
         QCOMPARE(Status().MarkedText(), QStringLiteral("Marked 1 of 5"));
-        QCOMPARE(Status().ByteText(), kQuote);
+        QCOMPARE(Status().ByteText(), "[nonascii] " + kQuote);
 
         // Insert a line feed before the '!': one more line, and one more LF.
         QTest::keyClick(&Editor(), Qt::Key_Insert);

@@ -42,17 +42,17 @@ private slots:
         QTest::addColumn<QString>("marked");
         QTest::newRow("ASCII") << 0 << "0x0 (0)  Ln 1, Col 1" << "U+0061 LATIN SMALL LETTER A (61)" << "Marked – of 6";
         QTest::newRow("thin space, middle byte")
-            << 2 << "0x2 (2)  Ln 1, Col 2" << "U+2009 THIN SPACE (E2 80 89)" << "Marked 1 of 6";
-        QTest::newRow("no-break space") << 5 << "0x5 (5)  Ln 1, Col 4" << "U+00A0 NO-BREAK SPACE (C2 A0)"
+            << 2 << "0x2 (2)  Ln 1, Col 2" << "[spaces] U+2009 THIN SPACE (E2 80 89)" << "Marked 1 of 6";
+        QTest::newRow("no-break space") << 5 << "0x5 (5)  Ln 1, Col 4" << "[spaces] U+00A0 NO-BREAK SPACE (C2 A0)"
                                         << "Marked 2 of 6";
         QTest::newRow("zero-width space")
-            << 7 << "0x7 (7)  Ln 1, Col 5" << "U+200B ZERO WIDTH SPACE (E2 80 8B)" << "Marked 3 of 6";
+            << 7 << "0x7 (7)  Ln 1, Col 5" << "[invisible] U+200B ZERO WIDTH SPACE (E2 80 8B)" << "Marked 3 of 6";
         QTest::newRow("right-to-left override")
-            << 12 << "0xC (12)  Ln 1, Col 6" << "U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE)" << "Marked 4 of 6";
+            << 12 << "0xC (12)  Ln 1, Col 6" << "[bidi] unterminated U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE)" << "Marked 4 of 6";
         QTest::newRow("stray continuation byte")
-            << 13 << "0xD (13)  Ln 1, Col 7" << "invalid: stray continuation byte (80)" << "Marked 5 of 6";
+            << 13 << "0xD (13)  Ln 1, Col 7" << "[invalid] invalid: stray continuation byte (80)" << "Marked 5 of 6";
         QTest::newRow("BOM in the middle")
-            << 14 << "0xE (14)  Ln 1, Col 8" << "U+FEFF ZERO WIDTH NO-BREAK SPACE (EF BB BF)" << "Marked 6 of 6";
+            << 14 << "0xE (14)  Ln 1, Col 8" << "[invisible] U+FEFF ZERO WIDTH NO-BREAK SPACE (EF BB BF)" << "Marked 6 of 6";
         QTest::newRow("em dash") << 18 << "0x12 (18)  Ln 1, Col 9" << "U+2014 EM DASH (E2 80 94)" << "Marked – of 6";
         QTest::newRow("accented letter")
             << 20 << "0x14 (20)  Ln 1, Col 10" << "U+00E9 LATIN SMALL LETTER E WITH ACUTE (C3 A9)" << "Marked – of 6";
@@ -97,24 +97,39 @@ private slots:
         QCOMPARE(backward, kMarked);
     }
 
-    void markAllNonAsciiAndAllowChangeWhatIsMarked_data()
+    void markAndAllowChangeWhatIsMarked_data()
     {
+        QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("markAll");
         QTest::addColumn<QString>("allow");
         QTest::addColumn<int>("total");
-        QTest::newRow("defaults") << "0" << "" << 6;
-        QTest::newRow("every non-ASCII character") << "1" << "" << 8;
-        QTest::newRow("every one but the allowed") << "1" << "U+2014 U+00E9 U+00A0" << 5;
+        QTest::addColumn<QString>("message"); // a part of the message shown, "" for none
+        QTest::newRow("defaults") << "" << "0" << "" << 6 << "";
+        QTest::newRow("every non-ASCII character") << "" << "1" << "" << 8 << "";
+        QTest::newRow("every one but the allowed") << "" << "1" << "U+2014 U+00E9 U+00A0" << 5 << "";
+        QTest::newRow("nonascii as a class") << "all" << "0" << "" << 8 << "";
+        QTest::newRow("typography added") << "invalid,controls,invisible,bidi,spaces,lookalikes,typography" << "0" << ""
+                                          << 7 << "";
+        QTest::newRow("only bidi") << "bidi" << "0" << "" << 1 << "";
+        QTest::newRow("a value that is no class") << "bidi quotes" << "0" << "" << 6
+                                                  << "the value \"bidi quotes\" of \"Mark\" is not valid";
     }
-    void markAllNonAsciiAndAllowChangeWhatIsMarked()
+    void markAndAllowChangeWhatIsMarked()
     {
+        QFETCH(QString, mark);
         QFETCH(QString, markAll);
         QFETCH(QString, allow);
         QFETCH(int, total);
-        WriteIni({{"Encoding", "UTF-8"}, {"MarkAllNonAscii", markAll}, {"Allow", allow}});
+        QFETCH(QString, message);
+        WriteIni({{"Encoding", "UTF-8"}, {"Mark", mark}, {"MarkAllNonAscii", markAll}, {"Allow", allow}});
         OpenWindow(kText);
         QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(total));
-        QVERIFY(FShown.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(FShown.isEmpty());
+        } else {
+            QCOMPARE(FShown.size(), 1);
+            QVERIFY2(FShown.first().contains(message), qPrintable(FShown.first()));
+        }
     }
 
     void ctrlUAndTheModeButtonSwitchTheModeWithoutTouchingTheFile()

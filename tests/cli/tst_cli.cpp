@@ -214,6 +214,9 @@ private slots:
     void fixNeverJoinsInvalidBytes();
     void fixesWithEverySubstitutionSection();
     void bytesModeLeavesCharactersWhole();
+    void markOptionChoosesClasses_data();
+    void markOptionChoosesClasses();
+    void fixesTypographyWhenChosen();
     void judgesAcrossBlockEdges_data();
     void judgesAcrossBlockEdges();
     void convertsFromAnotherEncoding_data();
@@ -346,49 +349,49 @@ void TestCli::exactOutput_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("bytes, text") << QStringList{"--encoding=bytes", "small.txt"}
-                                 << QByteArray("small.txt:1:3: offset 0x2: 0x09 TAB (09)\n"
+                                 << QByteArray("small.txt:1:3: offset 0x2: 0x09 TAB (09) [controls]\n"
                                                "small.txt:1:5: offset 0x4: 0x93 LEFT DOUBLE QUOTATION MARK in "
-                                               "Windows-1252 (93)\n"
+                                               "Windows-1252 (93) [nonascii]\n"
                                                "small.txt:2:1: offset 0x7: 0xC2 LATIN CAPITAL LETTER A WITH "
-                                               "CIRCUMFLEX in Latin-1 (C2)\n"
-                                               "small.txt:2:2: offset 0x8: 0xA0 NO-BREAK SPACE in Latin-1 (A0)\n"
+                                               "CIRCUMFLEX in Latin-1 (C2) [nonascii]\n"
+                                               "small.txt:2:2: offset 0x8: 0xA0 NO-BREAK SPACE in Latin-1 (A0) [nonascii]\n"
                                                "small.txt:2:4: offset 0xA: 0xE2 LATIN SMALL LETTER A WITH "
-                                               "CIRCUMFLEX in Latin-1 (E2)\n"
-                                               "small.txt:2:5: offset 0xB: 0x80 EURO SIGN in Windows-1252 (80)\n"
+                                               "CIRCUMFLEX in Latin-1 (E2) [nonascii]\n"
+                                               "small.txt:2:5: offset 0xB: 0x80 EURO SIGN in Windows-1252 (80) [nonascii]\n"
                                                "small.txt:2:6: offset 0xC: 0x8B SINGLE LEFT-POINTING ANGLE "
-                                               "QUOTATION MARK in Windows-1252 (8B)\n"
+                                               "QUOTATION MARK in Windows-1252 (8B) [nonascii]\n"
                                                "small.txt:3:1: offset 0xF: 0xFF LATIN SMALL LETTER Y WITH "
-                                               "DIAERESIS in Latin-1 (FF)\n"
+                                               "DIAERESIS in Latin-1 (FF) [nonascii]\n"
                                                "small.txt: 8 marked bytes\n"
                                                "total: 8 marked bytes in 1 of 1 file\n");
     QTest::newRow("bytes, json, two listed")
         << QStringList{"--format=json", "--max-per-file=2", "small.txt", "clean.txt"}
         << QByteArray("{\"file\":\"small.txt\",\"encoding\":\"bytes\",\"findings\":["
-                      "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"0x09 TAB\",\"bytes\":\"09\"},"
+                      "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"0x09 TAB\",\"bytes\":\"09\",\"class\":\"controls\"},"
                       "{\"line\":1,\"column\":5,\"offset\":4,\"name\":\"0x93 LEFT DOUBLE QUOTATION MARK in "
-                      "Windows-1252\",\"bytes\":\"93\"}],\"marked\":8,\"listed\":2}\n"
+                      "Windows-1252\",\"bytes\":\"93\",\"class\":\"nonascii\"}],\"marked\":8,\"listed\":2}\n"
                       "{\"file\":\"clean.txt\",\"encoding\":\"bytes\",\"findings\":[],\"marked\":0,\"listed\":0}\n");
     QTest::newRow("utf-8 from the configuration, text")
         << QStringList{"--config=utf8.ini", "small.txt"}
-        << QByteArray("small.txt:1:3: offset 0x2: U+0009 TAB (09)\n"
-                      "small.txt:1:5: offset 0x4: invalid: stray continuation byte (93)\n"
-                      "small.txt:2:1: offset 0x7: U+00A0 NO-BREAK SPACE (C2 A0)\n"
-                      "small.txt:2:3: offset 0xA: U+200B ZERO WIDTH SPACE (E2 80 8B)\n"
-                      "small.txt:3:1: offset 0xF: invalid: invalid byte (FF)\n"
+        << QByteArray("small.txt:1:3: offset 0x2: U+0009 TAB (09) [controls]\n"
+                      "small.txt:1:5: offset 0x4: invalid: stray continuation byte (93) [invalid]\n"
+                      "small.txt:2:1: offset 0x7: U+00A0 NO-BREAK SPACE (C2 A0) [spaces]\n"
+                      "small.txt:2:3: offset 0xA: U+200B ZERO WIDTH SPACE (E2 80 8B) [invisible]\n"
+                      "small.txt:3:1: offset 0xF: invalid: invalid byte (FF) [invalid]\n"
                       "small.txt: 5 marked characters\n"
                       "total: 5 marked characters in 1 of 1 file\n");
     QTest::newRow("utf-8, json") << QStringList{"--encoding=utf-8", "--format=json", "small.txt"}
                                  << QByteArray("{\"file\":\"small.txt\",\"encoding\":\"utf-8\",\"findings\":["
                                                "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"U+0009 TAB\","
-                                               "\"bytes\":\"09\"},"
+                                               "\"bytes\":\"09\",\"class\":\"controls\"},"
                                                "{\"line\":1,\"column\":5,\"offset\":4,\"name\":\"invalid: stray "
-                                               "continuation byte\",\"bytes\":\"93\"},"
+                                               "continuation byte\",\"bytes\":\"93\",\"class\":\"invalid\"},"
                                                "{\"line\":2,\"column\":1,\"offset\":7,\"name\":\"U+00A0 NO-BREAK "
-                                               "SPACE\",\"bytes\":\"C2 A0\"},"
+                                               "SPACE\",\"bytes\":\"C2 A0\",\"class\":\"spaces\"},"
                                                "{\"line\":2,\"column\":3,\"offset\":10,\"name\":\"U+200B ZERO "
-                                               "WIDTH SPACE\",\"bytes\":\"E2 80 8B\"},"
+                                               "WIDTH SPACE\",\"bytes\":\"E2 80 8B\",\"class\":\"invisible\"},"
                                                "{\"line\":3,\"column\":1,\"offset\":15,\"name\":\"invalid: "
-                                               "invalid byte\",\"bytes\":\"FF\"}],\"marked\":5,\"listed\":5}\n");
+                                               "invalid byte\",\"bytes\":\"FF\",\"class\":\"invalid\"}],\"marked\":5,\"listed\":5}\n");
 }
 
 void TestCli::exactOutput()
@@ -677,7 +680,8 @@ void TestCli::namesAsTheWindowDoes()
     const TMarkUnit unit = window.UnitAt(spans, std::size_t(offset));
     QVERIFY(unit.Marked);
     QCOMPARE(QByteArray::fromStdString(window.Describe(spans, unit)), name);
-    const QByteArray line = ": offset 0x" + QByteArray::number(offset, 16).toUpper() + ": " + name + "\n";
+    const QByteArray line = ": offset 0x" + QByteArray::number(offset, 16).toUpper() + ": " + name + " ["
+                            + window.ClassName(unit) + "]\n";
     QVERIFY2(run.Out.contains(line), run.Out.right(400).constData());
 }
 
@@ -841,13 +845,74 @@ void TestCli::bytesModeLeavesCharactersWhole()
     const TRunResult run = Run(FDir.path(), {"--fix", "--encoding=bytes", "--config=" + FConfig, "whole.txt"});
     QCOMPARE(run.Status, 1);
     QCOMPARE(ReadTestFile(Path(QStringLiteral("whole.txt"))), QByteArray("a\xC2\xA0" "b\xE2\x80\x94" "c d\"\n"));
-    QVERIFY2(run.Out.contains("offset 0x2: 0xA0 NO-BREAK SPACE in Latin-1 (A0): left, part of U+00A0 NO-BREAK "
+    QVERIFY2(run.Out.contains("offset 0x2: 0xA0 NO-BREAK SPACE in Latin-1 (A0) [nonascii]: left, part of U+00A0 NO-BREAK "
                               "SPACE (C2 A0); --encoding=utf-8 fixes characters\n"),
              run.Out.constData());
-    QVERIFY2(run.Out.contains("offset 0x6: 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252 (94): left, part of "
+    QVERIFY2(run.Out.contains("offset 0x6: 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252 (94) [nonascii]: left, part of "
                               "U+2014 EM DASH (E2 80 94)"),
              run.Out.constData());
     QVERIFY2(run.Out.contains("whole.txt: 2 replaced, 5 marked bytes left"), run.Out.constData());
+}
+
+void TestCli::markOptionChoosesClasses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("ini");  // "Mark=" of the configuration, "" for none
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");  // a part of the output
+    QTest::addColumn<QByteArray>("err");  // a part of the errors
+
+    // An em dash, a right-to-left override left open, a Cyrillic a in a
+    // Latin word.
+    const QByteArray rlo = "mark.txt:1:4: offset 0x5: unterminated U+202E RIGHT-TO-LEFT OVERRIDE (E2 80 AE) [bidi]";
+    QTest::newRow("default classes") << QStringList{} << QByteArray() << 1 << rlo + "\nmark.txt:1:6: offset 0x9: "
+        "U+0430 CYRILLIC SMALL LETTER A, looks like a (D0 B0) [lookalikes]\nmark.txt: 2 marked" << QByteArray();
+    QTest::newRow("typography and bidi") << QStringList{"--mark=Typography, bidi"} << QByteArray() << 1
+        << "mark.txt:1:2: offset 0x1: U+2014 EM DASH (E2 80 94) [typography]\n" + rlo + "\nmark.txt: 2 marked"
+        << QByteArray();
+    QTest::newRow("the option overrides Mark=") << QStringList{"--mark=invalid"} << QByteArray("bidi") << 0
+        << QByteArray("mark.txt: no marked characters") << QByteArray();
+    QTest::newRow("Mark= of the configuration") << QStringList{} << QByteArray("lookalikes") << 1
+        << QByteArray("mark.txt: 1 marked character") << QByteArray();
+    QTest::newRow("JSON carries the class") << QStringList{"--mark=bidi", "--format=json"} << QByteArray() << 1
+        << QByteArray("\"name\":\"unterminated U+202E RIGHT-TO-LEFT OVERRIDE\",\"bytes\":\"E2 80 AE\","
+                      "\"class\":\"bidi\"}]") << QByteArray();
+    QTest::newRow("bad option value") << QStringList{"--mark=bidi,quotes"} << QByteArray() << 2 << QByteArray()
+        << QByteArray("--mark: 'quotes' is not a class; use a list of invalid,controls,invisible,bidi,spaces,"
+                      "lookalikes,typography,nonascii or all");
+    QTest::newRow("bad Mark= value") << QStringList{} << QByteArray("bidi quotes") << 2 << QByteArray()
+        << QByteArray("the value \"bidi quotes\" of \"Mark\" is not valid: \"quotes\" is not a class");
+    QTest::newRow("help names the option") << QStringList{"--help"} << QByteArray() << 0
+        << QByteArray("--mark=LIST") << QByteArray();
+}
+
+void TestCli::markOptionChoosesClasses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, ini);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    WriteTestFile(Path(QStringLiteral("mark.txt")), "a\xE2\x80\x94" "b\xE2\x80\xAE" "p\xD0\xB0yz\n");
+    const QString config = Path(QStringLiteral("mark.ini"));
+    WriteTestFile(config, DefaultConfig + (ini.isEmpty() ? QByteArray() : "Mark=" + ini + "\n"));
+    const TRunResult run = Run(FDir.path(), QStringList{"--check", "--encoding=utf-8", "--config=" + config}
+                                                + arguments + QStringList{"mark.txt"});
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
+    QCOMPARE(run.Status, status);
+}
+
+// With typography chosen, --fix gives smart quotes, dashes and the ellipsis
+// their [Substitutions] texts.
+void TestCli::fixesTypographyWhenChosen()
+{
+    WriteTestFile(Path(QStringLiteral("quotes.txt")),
+                  "\xE2\x80\x9Cok\xE2\x80\x9D \xE2\x80\x94 it\xE2\x80\x99s 5\xE2\x80\xB2\xE2\x80\xA6\n");
+    const TRunResult run = Run(FDir.path(), {"--fix", "--encoding=utf-8", "--mark=typography", "--config=" + FConfig,
+                                             "quotes.txt"});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(ReadTestFile(Path(QStringLiteral("quotes.txt"))), QByteArray("\"ok\" -- it's 5'...\n"));
 }
 
 void TestCli::judgesAcrossBlockEdges_data()

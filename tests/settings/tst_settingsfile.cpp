@@ -61,6 +61,28 @@ private slots:
         QCOMPARE(settings.Substitutions.CodePoints, DefaultSubstitutions().CodePoints);
     }
 
+    // "Mark" chooses the classes; the older "MarkAllNonAscii=1" adds
+    // nonascii to them, with or without "Mark".
+    void markClasses_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QString>("classes");
+        QTest::newRow("none") << QByteArray() << "invalid,controls,invisible,bidi,spaces,lookalikes";
+        QTest::newRow("Mark") << QByteArray("Mark=bidi, Invalid\n") << "invalid,bidi";
+        QTest::newRow("MarkAllNonAscii") << QByteArray("MarkAllNonAscii=1\n")
+                                         << "invalid,controls,invisible,bidi,spaces,lookalikes,nonascii";
+        QTest::newRow("both") << QByteArray("Mark=bidi\nMarkAllNonAscii=1\n") << "bidi,nonascii";
+    }
+    void markClasses()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, classes);
+        WriteTestFile(Ini(), "[Sorvane]\n" + keys);
+        const TMarkingSettings settings = ReadMarkingSettings(Ini());
+        QCOMPARE(QString::fromStdString(MarkClassList(settings.Mark)), classes);
+        QVERIFY(settings.Errors.empty());
+    }
+
     // Every [Substitutions] section counts, in file order (a key given again
     // keeps its first text), with the bytes of its lines as written; the
     // keys of [Sorvane] are read with it, and each bad value or line is
@@ -72,7 +94,7 @@ private slots:
                          "[substitutions]\r\n0x94=>\r\nU+00A0=\"\xE2\x80\xAF\"\r\n0x93=(\r\n0x85=\x93\x94\r\n");
         const TMarkingSettings settings = ReadMarkingSettings(Ini());
         QCOMPARE(settings.Encoding, TEncoding::Utf8);
-        QCOMPARE(settings.MarkAllNonAscii, false);
+        QCOMPARE(settings.Mark, DefaultMarkClasses);
         QCOMPARE(settings.Allow, (std::vector<char32_t>{0xE9, 0x2014}));
         QCOMPARE(settings.Errors.size(), std::size_t(1));
         QVERIFY2(settings.Errors[0].find("MarkAllNonAscii") != std::string::npos, settings.Errors[0].c_str());

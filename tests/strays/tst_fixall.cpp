@@ -118,7 +118,8 @@ void TestFixAll::tableFixReplacesMarkedCharacters()
     QFETCH(QByteArray, fixed);
     QFETCH(int, count);
     TUtf8Rules rules = DefaultUtf8Rules();
-    rules.MarkAllNonAscii = markAll;
+    if (markAll)
+        rules.Classes = rules.Classes.With(TMarkClass::NonAscii);
     const TUtf8Marker marker(rules);
     for (qsizetype split = 0; split <= data.size(); ++split) {
         const TTwoPieces pieces(data, split);

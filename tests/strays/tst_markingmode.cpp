@@ -2,6 +2,7 @@
 // document cut into its two pieces anywhere: the units found forwards and
 // backwards, their count and index, the column rule, and the pieces a
 // front-to-back reader hands in.
+#include "inventorytally.h"
 #include "markingmode.h"
 
 #include <QTest>
@@ -163,6 +164,37 @@ private slots:
         QCOMPARE(mode.CountMarked(spans, 0, 4, {false}), std::size_t(1));
         QCOMPARE(mode.CutBeforeLastUnit(spans, false), std::size_t(3));
         QCOMPARE(mode.CutBeforeLastUnit(spans, true), std::size_t(4));
+    }
+
+    // A bidi control left open on its line heads the inventory, however
+    // rare; the same control closed is a value of its own, and Next with
+    // that row selected steps through its kind only.
+    void unterminatedBidiControlsComeFirstInTheInventory()
+    {
+        const QByteArray content = "a\xC2\xA0" "b\xC2\xA0" "c\xC2\xA0" "d\n"
+                                   "x\xE2\x80\xAE" "y\xE2\x80\xAC\n"
+                                   "z\xE2\x80\xAE" "w\n";
+        TMarkingMode mode;
+        mode.SetEncoding(TEncoding::Utf8);
+        mode.SetMarkedBytes(DefaultMarked());
+        for (std::size_t split = 0; split <= std::size_t(content.size()); ++split) {
+            const TDocumentSpans spans = Split(content, split);
+            mode.Rebuild(spans);
+            TInventoryTally tally;
+            tally.CountSlice(mode, spans, 0, std::size_t(content.size()));
+            const std::vector<TTallyRow> rows = tally.Rows(mode);
+            QCOMPARE(rows.size(), std::size_t(4));
+            QCOMPARE(mode.ValueName(rows[0].Value), std::string("unterminated U+202E RIGHT-TO-LEFT OVERRIDE"));
+            QCOMPARE(rows[0].First, std::size_t(21));
+            QCOMPARE(mode.ValueName(rows[1].Value), std::string("U+00A0 NO-BREAK SPACE"));
+            QCOMPARE(rows[1].Count, std::uint64_t(3));
+            QCOMPARE(mode.FindNext(spans, 0, rows[0].Value), std::ptrdiff_t(21));
+            QCOMPARE(mode.FindNext(spans, 0, TMarkValue::FromKey(rows[0].Value.Key())), std::ptrdiff_t(21));
+            QCOMPARE(mode.FindPrevious(spans, std::size_t(content.size()) - 1, rows[2].Value.Char.CodePoint == 0x202E
+                                                                                 ? rows[2].Value
+                                                                                 : rows[3].Value),
+                     std::ptrdiff_t(12));
+        }
     }
 };
 

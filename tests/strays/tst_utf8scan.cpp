@@ -71,7 +71,8 @@ void CompareScansWithModel(const QByteArray &data, qsizetype split, const TUtf8M
 TUtf8Rules RandomRules(QRandomGenerator &random)
 {
     TUtf8Rules rules = DefaultUtf8Rules();
-    rules.MarkAllNonAscii = random.bounded(5) == 0;
+    if (random.bounded(5) == 0)
+        rules.Classes = rules.Classes.With(TMarkClass::NonAscii);
     if (random.bounded(3) == 0)
         rules.Allow = {0xA0, 0x2014, 0x430, '\t'};
     return rules;
@@ -87,6 +88,7 @@ private slots:
     void oneMarkedUnitIsFoundAroundTheBlocks();
     void scansAgreeWithTheModelOnRandomDocuments();
     void scansAgreeWithTheModelOverLongCleanStretches();
+    void scansAgreeWithTheModelOnDenseAndMixedData();
     void inventoryGroupsMarkedUnitsByValue();
     void utf8TextIsRecognisedForTheHint_data();
     void utf8TextIsRecognisedForTheHint();
@@ -165,6 +167,37 @@ void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
         CompareScansWithModel(data, split, marker, QStringLiteral("long stretches"));
 }
 
+// Data that the scans read 32 bytes at a time: random bytes (dense with
+// invalid units), and words of several scripts with look-alikes, joiners,
+// emoji and open bidi controls, under several choices of classes.
+void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
+{
+    QRandomGenerator random(1919);
+    QByteArray binary(6000, '\0');
+    for (char &c : binary)
+        c = char(random.bounded(256));
+    static const char *const words[] = {
+        "plain ", "p\xD0\xB0ypal ", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
+        "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE\xD9\x88 ", "\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE0\xA4\xB7 ",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ", "\xE2\x80\xAEx ", "\xE2\x81\xA7y\xE2\x81\xA9 ",
+        "a\xC2\xA0b ", "\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\x94 ", "\xCE\xBF\xCE\xBA ", "\n", "\t", "\xFF\x80 "};
+    QByteArray mixed;
+    while (mixed.size() < 6000)
+        mixed += words[random.bounded(int(std::size(words)))];
+    std::vector<TMarkClasses> choices{DefaultMarkClasses, TMarkClasses::All(),
+                                      DefaultMarkClasses.With(TMarkClass::Typography).Without(TMarkClass::Invalid)};
+    for (const TMarkClasses classes : choices) {
+        TUtf8Rules rules = DefaultUtf8Rules();
+        rules.Classes = classes;
+        const TUtf8Marker marker(rules);
+        for (const QByteArray &data : {binary, mixed}) {
+            CompareScansWithModel(data, data.size() / 3, marker, QStringLiteral("dense and mixed"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
 void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
 {
     const QByteArray data = "a\xC2\xA0" "b\x80\xE2\x80\xAE\xC2\xA0\x80\xEF\xBB\xBF\t\xC3\xA9";
@@ -172,7 +205,7 @@ void TestUtf8Scan::inventoryGroupsMarkedUnitsByValue()
     const std::map<TUtf8Value, TUtf8InventoryEntry> expected = {
         {{TInvalidUtf8::None, '\t'}, {1, 14}},
         {{TInvalidUtf8::None, 0xA0}, {2, 1}},
-        {{TInvalidUtf8::None, 0x202E}, {1, 5}},
+        {{TInvalidUtf8::None, 0x202E, true}, {1, 5}},  // left open
         {{TInvalidUtf8::None, 0xFEFF}, {1, 11}},
         {{TInvalidUtf8::StrayContinuation, 0}, {2, 4}},
     };
@@ -197,6 +230,9 @@ void TestUtf8Scan::utf8TextIsRecognisedForTheHint_data()
     QTest::newRow("valid, then a stray byte") << QByteArray("\xC3\xA9 \x80") << 100 << false;
     QTest::newRow("stray byte past the sample") << QByteArray("\xC3\xA9 \x80") << 2 << true;
     QTest::newRow("character cut by the sample") << QByteArray("ab\xE2\x80\x94") << 3 << true;
+    // A reader's first block that ends inside a character.
+    QTest::newRow("character cut by the end") << QByteArray("caf\xC3\xA9 \xE2\x80") << 100 << true;
+    QTest::newRow("only a cut character") << QByteArray("plain \xE2\x80") << 100 << false;
 }
 
 void TestUtf8Scan::utf8TextIsRecognisedForTheHint()
