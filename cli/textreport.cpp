@@ -89,7 +89,9 @@ void TTextReport::EndFile(const std::string &file, const TFileSummary &summary)
     if (summary.Listed < summary.Marked)
         line += " (" + std::to_string(summary.Listed) + " listed)";
     PrintLine(line);
-    if (summary.Detected.Known())
+    // A weak guess is left to JSON, which gives its confidence: in a log
+    // it would read as a finding about a file that is mostly fine.
+    if (summary.Detected.Known() && summary.Detected.Sure())
         PrintLine(QuotedName(file) + ": " + DetectedText(summary.Detected));
 }
 

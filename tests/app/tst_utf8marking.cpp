@@ -153,21 +153,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("hint");
-        QTest::newRow("valid with multi-byte characters") << QByteArray("caf\xC3\xA9 \xE2\x80\x94 ok\n") << true;
-        QTest::newRow("a BOM first, invalid later") << QByteArray("\xEF\xBB\xBFx\x93y") << true;
-        QTest::newRow("ASCII only") << QByteArray("plain text\n") << false;
-        QTest::newRow("Windows-1252") << QByteArray("\x93quoted\x94\n") << false;
+        QTest::addColumn<QString>("encoding"); // the start of the hint about another encoding
+        QTest::newRow("valid with multi-byte characters") << QByteArray("caf\xC3\xA9 \xE2\x80\x94 ok\n") << true
+                                                          << QString();
+        QTest::newRow("a BOM first, invalid later") << QByteArray("\xEF\xBB\xBFx\x93y") << true << QString();
+        QTest::newRow("ASCII only") << QByteArray("plain text\n") << false << QString();
+        QTest::newRow("Windows-1252") << QByteArray("\x93quoted\x94\n") << false
+                                      << QStringLiteral("Might be Windows-1252 (confidence ");
     }
     void theHintNamesTheKeyWhileBytesModeReadsUtf8()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, hint);
+        QFETCH(QString, encoding);
         WriteIni({});
         OpenWindow(bytes);
         QCOMPARE(Status().EncodingHintText().contains(QStringLiteral("Encoding=UTF-8")), hint);
-        // In UTF-8 mode there is nothing to hint at.
+        QCOMPARE(Status().EncodingHintText().startsWith(encoding), true);
+        // In UTF-8 mode only a file in another encoding has a hint: it is
+        // one to convert.
         QTest::keyClick(&Editor(), Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(Status().EncodingHintText(), QString());
+        QCOMPARE(Status().EncodingHintText().left(encoding.size()), encoding);
+        QCOMPARE(Status().EncodingHintText().isEmpty(), encoding.isEmpty());
     }
 
     void anUnreadableEncodingIsShownOnceAndBytesModeGoesOn()

@@ -295,8 +295,8 @@ void TestCli::exitStatus_data()
                                        << QByteArray() << QByteArray("big.ini\". It is larger than 1 MiB");
     QTest::newRow("abbreviated option") << QStringList{"--chec", "marked.txt"} << QByteArray() << 1
                                         << QByteArray("marked.txt: 1 marked byte") << QByteArray();
-    QTest::newRow("no value from --") << QStringList{check, "--co", "--", "-h"} << QByteArray() << 2 << QByteArray()
-                                      << QByteArray("option '--co' needs a value");
+    QTest::newRow("no value from --") << QStringList{check, "--conf", "--", "-h"} << QByteArray() << 2 << QByteArray()
+                                      << QByteArray("option '--conf' needs a value");
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
                           << QByteArray("FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)") << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("sorvane 1.")
@@ -369,7 +369,8 @@ void TestCli::exactOutput_data()
         << QByteArray("{\"file\":\"small.txt\",\"encoding\":\"bytes\",\"findings\":["
                       "{\"line\":1,\"column\":3,\"offset\":2,\"name\":\"0x09 TAB\",\"bytes\":\"09\",\"class\":\"controls\"},"
                       "{\"line\":1,\"column\":5,\"offset\":4,\"name\":\"0x93 LEFT DOUBLE QUOTATION MARK in "
-                      "Windows-1252\",\"bytes\":\"93\",\"class\":\"nonascii\"}],\"marked\":8,\"listed\":2}\n"
+                      "Windows-1252\",\"bytes\":\"93\",\"class\":\"nonascii\"}],\"marked\":8,\"listed\":2,"
+                      "\"detected\":\"windows-1250\",\"detectedConfidence\":23}\n"
                       "{\"file\":\"clean.txt\",\"encoding\":\"bytes\",\"findings\":[],\"marked\":0,\"listed\":0}\n");
     QTest::newRow("utf-8 from the configuration, text")
         << QStringList{"--config=utf8.ini", "small.txt"}
@@ -391,7 +392,8 @@ void TestCli::exactOutput_data()
                                                "{\"line\":2,\"column\":3,\"offset\":10,\"name\":\"U+200B ZERO "
                                                "WIDTH SPACE\",\"bytes\":\"E2 80 8B\",\"class\":\"invisible\"},"
                                                "{\"line\":3,\"column\":1,\"offset\":15,\"name\":\"invalid: "
-                                               "invalid byte\",\"bytes\":\"FF\",\"class\":\"invalid\"}],\"marked\":5,\"listed\":5}\n");
+                                               "invalid byte\",\"bytes\":\"FF\",\"class\":\"invalid\"}],\"marked\":5,\"listed\":5,"
+                                               "\"detected\":\"windows-1250\",\"detectedConfidence\":23}\n");
 }
 
 void TestCli::exactOutput()
@@ -617,8 +619,8 @@ void TestCli::windowOrCommandLine_data()
     QTest::newRow("short options joined") << QStringList{"-qh"} << true << QString();
     QTest::newRow("unknown, then ours") << QStringList{"--colour", "--check", "a"} << true
                                         << QStringLiteral("unknown option '--colour'");
-    QTest::newRow("value from --") << QStringList{"--check", "--co", "--", "-h"} << true
-                                   << QStringLiteral("option '--co' needs a value");
+    QTest::newRow("value from --") << QStringList{"--check", "--conf", "--", "-h"} << true
+                                   << QStringLiteral("option '--conf' needs a value");
     QTest::newRow("value -- given with =") << QStringList{"--check", "--config=--", "a"} << true << QString();
 }
 
