@@ -12,9 +12,15 @@ TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheck
         failed.Error = reader.Error();
         return failed;
     }
+    return CheckOpened(file, reader, encoding, rules, listing);
+}
+
+TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncoding encoding,
+                         const TCheckRules &rules, TListing listing)
+{
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
     listing.Report.BeginFile(file, scanner.Encoding());
-    TFindingWalk walk(file, scanner, listing, false);
+    TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
     scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;

@@ -16,6 +16,9 @@ struct TCheckRules {
     // The configured "Encoding" ([Sorvane]), for a run without --encoding;
     // Auto when the configuration does not say.
     TEncoding Encoding = TEncoding::Auto;
+    // Whether the configuration gave "Encoding" (which then wins over
+    // .editorconfig's charset).
+    bool EncodingGiven = false;
     // The marked byte values of bytes mode.
     TByteSet MarkedBytes;
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
