@@ -278,6 +278,8 @@ private slots:
     void sarifValidates();
     void changedLinesOnly_data();
     void changedLinesOnly();
+    void editorConfig_data();
+    void editorConfig();
     void staged_data();
     void staged();
 };
@@ -1227,4 +1229,62 @@ void TestCli::changedLinesOnly()
     const TRunResult run = Run(repo.Path(), QStringList{"--check", "--config=" + FConfig} + arguments);
     QVERIFY2(run.Status == status, run.Err.constData());
     QCOMPARE(run.Out, out);
+}
+
+void TestCli::editorConfig_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("tab allowed in *.go") << QStringList{"go/a.go"} << 0 << QByteArray("go/a.go: no marked bytes\n")
+                                         << QByteArray();
+    QTest::newRow("tab marked elsewhere") << QStringList{"tab.c"} << 1
+                                          << QByteArray("tab.c:1:1: offset 0x0: 0x09 TAB (09)") << QByteArray();
+    QTest::newRow("latin1: typography marked in *.c")
+        << QStringList{"a.c"} << 1 << QByteArray("a.c:1:5: offset 0x4: 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252")
+        << QByteArray();
+    QTest::newRow("utf-8 and sorvane_allow in *.md") << QStringList{"a.md"} << 0
+                                                     << QByteArray("a.md: no marked characters\n") << QByteArray();
+    QTest::newRow("sorvane_mark = nonascii") << QStringList{"strict/a.md"} << 1
+                                             << QByteArray("strict/a.md:1:3: offset 0x2: U+2014 EM DASH (E2 80 94)")
+                                             << QByteArray();
+    QTest::newRow("the command line wins") << QStringList{"--encoding=bytes", "a.md"} << 1
+                                           << QByteArray("a.md: 5 marked bytes") << QByteArray();
+    QTest::newRow("sorvane.ini wins") << QStringList{"--config=../only-utf8.ini", "a.c"} << 0
+                                      << QByteArray("a.c: no marked characters") << QByteArray();
+    QTest::newRow("a bad value of a key of ours")
+        << QStringList{"bad/a.txt"} << 2 << QByteArray()
+        << QByteArray("sorvane: bad/a.txt: .editorconfig: the value \"everything\" of \"sorvane_mark\" is not valid");
+}
+
+// .editorconfig sets the mode and allowances per file; the command line,
+// then sorvane.ini, win over it.
+void TestCli::editorConfig()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QString tree = Path(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/go")) && QDir().mkpath(tree + QStringLiteral("/strict"))
+            && QDir().mkpath(tree + QStringLiteral("/bad")));
+    WriteTestFile(tree + QStringLiteral("/.editorconfig"), "root = true\n[*.go]\nindent_style = tab\n"
+                                                           "[*.c]\ncharset = latin1\n"
+                                                           "[*.md]\ncharset = utf-8\nsorvane_allow = U+00A0\n");
+    WriteTestFile(tree + QStringLiteral("/strict/.editorconfig"), "[*.md]\nsorvane_mark = nonascii\n");
+    WriteTestFile(tree + QStringLiteral("/bad/.editorconfig"), "[*]\nsorvane_mark = everything\n");
+    WriteTestFile(tree + QStringLiteral("/go/a.go"), "func\tx\n");
+    WriteTestFile(tree + QStringLiteral("/tab.c"), "\tx\n");
+    WriteTestFile(tree + QStringLiteral("/a.c"), "x \xE2\x80\x94 y\n");
+    WriteTestFile(tree + QStringLiteral("/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
+    WriteTestFile(tree + QStringLiteral("/strict/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
+    WriteTestFile(tree + QStringLiteral("/bad/a.txt"), "x\n");
+    QStringList all{"--check"};
+    if (!arguments.join(' ').contains(QStringLiteral("--config")))
+        all << QStringLiteral("--config=") + FConfig;
+    const TRunResult run = Run(tree, all + arguments);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
 }
