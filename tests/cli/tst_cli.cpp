@@ -2,6 +2,7 @@
 // files and standard input, its exit statuses, its exact output, the fix
 // against the library's "Fix all", and files larger than one read block.
 #include "byteclassscan.h"
+#include "diffhunks.h"
 #include "fixall.h"
 #include "markingmode.h"
 #include "options.h"
@@ -278,6 +279,8 @@ private slots:
     void sarifValidates();
     void changedLinesOnly_data();
     void changedLinesOnly();
+    void diffHunks_data();
+    void diffHunks();
     void editorConfig_data();
     void editorConfig();
     void staged_data();
@@ -1287,4 +1290,45 @@ void TestCli::editorConfig()
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Out.contains(out), run.Out.constData());
     QVERIFY2(run.Err.contains(err), run.Err.constData());
+}
+
+void TestCli::diffHunks_data()
+{
+    QTest::addColumn<QByteArray>("diff");
+    // "path: first-last ..." per file, "*" for all lines.
+    QTest::addColumn<QString>("lines");
+    const QByteArray header = "diff --git a/f b/f\nindex 1..2 100644\n--- a/f\n+++ b/f\n";
+    QTest::newRow("changed, added, deleted lines")
+        << header + "@@ -1 +1 @@\n-a\n+A\n@@ -3,0 +4,2 @@\n+x\n+y\n@@ -9,2 +10,0 @@\n-p\n-q\n" << "f: 1-1 4-5";
+    // Content lines that look like headers are counted off, not parsed.
+    QTest::newRow("content that looks like a header")
+        << header + "@@ -1,2 +1,2 @@\n---- a/g\n-@@ -1 +1 @@\n++++ b/g\n+@@ -5 +7,3 @@\n@@ -8 +8 @@\n-z\n+Z\n"
+        << "f: 1-2 8-8";
+    QTest::newRow("no newline at end, new and deleted files")
+        << QByteArray("diff --git a/n b/n\nnew file mode 100644\n--- /dev/null\n+++ b/n\n@@ -0,0 +1,3 @@\n+a\n+b\n"
+                      "+c\n\\ No newline at end of file\n"
+                      "diff --git a/d b/d\ndeleted file mode 100644\n--- a/d\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n")
+        << "n: 1-3";
+    QTest::newRow("quoted path, binary file")
+        << QByteArray("diff --git \"a/t\\tb\\303\\251\" \"b/t\\tb\\303\\251\"\n--- \"a/t\\tb\\303\\251\"\n"
+                      "+++ \"b/t\\tb\\303\\251\"\n@@ -2 +2 @@\n-a\n+b\n"
+                      "diff --git a/img b/img\nindex 1..2 100644\nBinary files a/img and b/img differ\n")
+        << QString::fromUtf8("img: *; t\tb\xC3\xA9: 2-2");
+}
+
+// The hunks of git diff --unified=0 give the new side's changed lines.
+void TestCli::diffHunks()
+{
+    QFETCH(QByteArray, diff);
+    QFETCH(QString, lines);
+    QStringList got;
+    for (const auto &[path, changed] : ParseDiffHunks(std::string_view(diff.constData(), std::size_t(diff.size())))) {
+        QStringList ranges;
+        if (changed.All)
+            ranges << QStringLiteral("*");
+        for (const auto &[first, last] : changed.Ranges)
+            ranges << QStringLiteral("%1-%2").arg(first).arg(last);
+        got << QString::fromStdString(path) + QStringLiteral(": ") + ranges.join(' ');
+    }
+    QCOMPARE(got.join(QStringLiteral("; ")), lines);
 }
