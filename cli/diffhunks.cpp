@@ -47,8 +47,12 @@ bool ParseHunkHeader(std::string_view line, THunk &hunk)
 }
 
 // The path after the prefix ("b/"), quoted or not; empty for /dev/null.
+// Git ends an unquoted name that holds a space with a TAB (a name holding
+// a TAB itself is always quoted).
 std::string NewSidePath(std::string_view text)
 {
+    if (!text.empty() && text.back() == '\t')
+        text.remove_suffix(1);
     const std::string path = UnquoteGitPath(text);
     return path.rfind("b/", 0) == 0 ? path.substr(2) : std::string();
 }

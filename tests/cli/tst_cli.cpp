@@ -1309,11 +1309,13 @@ void TestCli::diffHunks_data()
                       "+c\n\\ No newline at end of file\n"
                       "diff --git a/d b/d\ndeleted file mode 100644\n--- a/d\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n")
         << "n: 1-3";
-    QTest::newRow("quoted path, binary file")
+    // A name with a space ends in a TAB on the ---/+++ lines.
+    QTest::newRow("quoted path, binary file, a space")
         << QByteArray("diff --git \"a/t\\tb\\303\\251\" \"b/t\\tb\\303\\251\"\n--- \"a/t\\tb\\303\\251\"\n"
                       "+++ \"b/t\\tb\\303\\251\"\n@@ -2 +2 @@\n-a\n+b\n"
-                      "diff --git a/img b/img\nindex 1..2 100644\nBinary files a/img and b/img differ\n")
-        << QString::fromUtf8("img: *; t\tb\xC3\xA9: 2-2");
+                      "diff --git a/img b/img\nindex 1..2 100644\nBinary files a/img and b/img differ\n"
+                      "diff --git a/s p b/s p\n--- a/s p\t\n+++ b/s p\t\n@@ -0,0 +1 @@\n+x\n")
+        << QString::fromUtf8("img: *; s p: 1-1; t\tb\xC3\xA9: 2-2");
 }
 
 // The hunks of git diff --unified=0 give the new side's changed lines.
