@@ -279,6 +279,7 @@ private slots:
     void sarifValidates();
     void changedLinesOnly_data();
     void changedLinesOnly();
+    void preCommitFramework();
     void diffHunks_data();
     void diffHunks();
     void editorConfig_data();
@@ -1333,4 +1334,36 @@ void TestCli::diffHunks()
         got << QString::fromStdString(path) + QStringLiteral(": ") + ranges.join(' ');
     }
     QCOMPARE(got.join(QStringLiteral("; ")), lines);
+}
+
+// The repository's .pre-commit-hooks.yaml, run by the pre-commit framework
+// from a second repository: the check fails on a stray, the fix replaces
+// it (and fails, as it changed a file), and then both pass.
+void TestCli::preCommitFramework()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pre-commit")).isEmpty())
+        QSKIP("git or pre-commit is not installed");
+    const QString bin = ProgramFolder();
+    const TGitRepository hooks(bin);
+    const TGitRepository project(bin);
+    QVERIFY(hooks.Ok && project.Ok);
+    hooks.Write(QStringLiteral(".pre-commit-hooks.yaml"),
+                ReadTestFile(QStringLiteral(SORVANE_SOURCE_DIR "/.pre-commit-hooks.yaml")));
+    QVERIFY(hooks.Git({"add", "."}).Status == 0);
+    QVERIFY(hooks.Git({"commit", "-q", "-m", "hooks"}).Status == 0);
+    const QByteArray revision = hooks.Git({"rev-parse", "HEAD"}).Out.trimmed();
+    project.Write(QStringLiteral(".pre-commit-config.yaml"),
+                  "repos:\n- repo: " + hooks.Path().toUtf8() + "\n  rev: " + revision
+                      + "\n  hooks:\n  - id: sorvane-check\n  - id: sorvane-fix\n");
+    project.Write(QStringLiteral("-a.txt"), "a\xC2\xA0" "b\n");
+    QVERIFY(project.Git({"add", "."}).Status == 0);
+    TRunResult run = project.Git({"run", "--all-files"}, QStringLiteral("pre-commit"));
+    QVERIFY2(run.Status == 1, run.Out.constData());
+    QVERIFY2(run.Out.contains("-a.txt:1:2: offset 0x1: U+00A0 NO-BREAK SPACE (C2 A0)\n"), run.Out.constData());
+    QVERIFY2(run.Out.contains("files were modified by this hook"), run.Out.constData());
+    QCOMPARE(ReadTestFile(project.Path() + QStringLiteral("/-a.txt")), QByteArray("a b\n"));
+    QVERIFY(project.Git({"add", "."}).Status == 0);
+    run = project.Git({"run", "--all-files"}, QStringLiteral("pre-commit"));
+    QVERIFY2(run.Status == 0, run.Out.constData());
 }
