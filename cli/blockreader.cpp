@@ -48,6 +48,20 @@ bool TBlockReader::Open(const std::string &path, bool regularOnly)
     return true;
 }
 
+bool TBlockReader::OpenHandle(int handle)
+{
+    FHandle = handle;
+    FOwnsHandle = handle >= 0;
+    if (handle < 0)
+        return Fail(EBADF);
+    struct stat st {};
+    if (fstat(FHandle, &st) != 0)
+        return Fail(errno);
+    FIdentity = TFileIdentity::OfStat(st);
+    FRegular = S_ISREG(st.st_mode);
+    return true;
+}
+
 bool TBlockReader::First()
 {
     while (Next(0) && !FAtEnd && FSize < FBuffer.size()) {

@@ -24,6 +24,9 @@ public:
     // a regular file is refused before a byte is read from it, and the
     // open cannot wait for a FIFO's writer.
     bool Open(const std::string &path, bool regularOnly = false);
+    // Reads an open descriptor, such as a pipe from another program, and
+    // closes it when done.
+    bool OpenHandle(int handle);
     // Keeps the bytes from keepFrom on and reads more after them (the
     // block grows when all of it is kept); false at the end of the data or
     // on an error (Error() then says why).

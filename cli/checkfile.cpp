@@ -12,12 +12,18 @@ TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheck
         failed.Error = reader.Error();
         return failed;
     }
+    return CheckOpened(file, reader, encoding, rules, listing);
+}
+
+TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncoding encoding,
+                         const TCheckRules &rules, TListing listing)
+{
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
     // Judged on the first block: a file that is not UTF-8 is mostly so
     // from its first letters outside ASCII.
     const TEncodingGuess detected = GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}});
     listing.Report.BeginFile(file, scanner.Encoding());
-    TFindingWalk walk(file, scanner, listing, false);
+    TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
     scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class TBlockReader;
 struct TCheckRules;
 enum class TEncoding;
 
@@ -14,3 +15,7 @@ enum class TEncoding;
 // read to the end. With Encoding Auto, the file's first block decides its
 // mode.
 TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TListing listing);
+// The same for data already opened, whose first block was read (First()),
+// such as a blob from git's index; file is the name the report shows.
+TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncoding encoding,
+                         const TCheckRules &rules, TListing listing);

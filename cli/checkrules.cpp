@@ -4,6 +4,7 @@
 #include "filenames.h"
 #include "inifile.h"
 #include "options.h"
+#include "partialsettings.h"
 #include "settingsfile.h"
 #include "sysutils.h"
 
@@ -54,24 +55,35 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
         return {error};
     TByteSet marked = DefaultMarkedBytes();
     TMarkingSettings settings;
-    if (!file.isEmpty()) {
-        try {
+    std::vector<std::string> errors;
+    try {
+        if (options.ConfigFile) {
+            // A file of the user's own: it may hold only the keys it wants,
+            // and each error names its line and key.
+            TPartialSettings partial = ReadPartialSettings(file);
+            marked = partial.MarkedBytes;
+            settings = std::move(partial.Marking);
+            errors = std::move(settings.Errors);
+        } else if (!file.isEmpty()) {
+            // The window's file, by the window's rules.
             marked = ReadMarkedBytes(file);
             settings = ReadMarkingSettings(file);
-        } catch (const EIniFileException &e) {
-            return {e.Message().toStdString()};
+            errors = std::move(settings.Errors);
+            // The window warns and marks only 0; a checker that passed
+            // everything would hide the mistake, so the command line stops.
+            if (marked.IsOnlyZero())
+                errors.push_back(DisplayFileName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
         }
+    } catch (const EIniFileException &e) {
+        return {e.Message().toStdString()};
     }
-    std::vector<std::string> errors = std::move(settings.Errors);
-    // The window warns and marks only 0; a checker that passed everything
-    // would hide the mistake, so the command line stops.
-    if (marked.IsOnlyZero())
-        errors.push_back(DisplayFileName(file).toStdString() + ": INI Error. Please delete sorvane.ini file");
     // Without a setting, each file is read in the mode it looks like.
     rules.Encoding = settings.EncodingGiven ? settings.Encoding : TEncoding::Auto;
+    rules.EncodingGiven = settings.EncodingGiven;
     rules.MarkedBytes = marked;
     rules.Utf8.MarkedAscii = marked.AsciiPart();
     rules.Utf8.Classes = options.Mark.value_or(settings.Mark);
+    rules.ClassesGiven = options.Mark.has_value() || settings.MarkGiven;
     rules.Utf8.Allow = std::move(settings.Allow);
     rules.Substitutions = std::move(settings.Substitutions);
     // A bad line would make --fix do less than configured; --check does not

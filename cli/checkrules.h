@@ -16,6 +16,12 @@ struct TCheckRules {
     // The configured "Encoding" ([Sorvane]), for a run without --encoding;
     // Auto when the configuration does not say.
     TEncoding Encoding = TEncoding::Auto;
+    // Whether the configuration gave "Encoding" (which then wins over
+    // .editorconfig's charset).
+    bool EncodingGiven = false;
+    // Whether --mark or the configuration chose the classes (which then win
+    // over .editorconfig's sorvane_mark).
+    bool ClassesGiven = false;
     // The marked byte values of bytes mode.
     TByteSet MarkedBytes;
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.

@@ -3,6 +3,10 @@
 #include "checkfile.h"
 #include "checkrules.h"
 #include "convertfile.h"
+#include "checkstaged.h"
+#include "gitdiff.h"
+#include "gitindex.h"
+#include "filerules.h"
 #include "fixfile.h"
 #include "report.h"
 
@@ -36,19 +40,43 @@ TRunKind RunKindOf(const TCliOptions &options)
     return options.DryRun ? TRunKind::DryRun : TRunKind::Fix;
 }
 
-// Goes through the files; returns the exit status.
-int RunFiles(const TCliOptions &options, const TCheckRules &rules)
+// Goes through the files (with --staged, their blobs in git's index,
+// named by staged); returns the exit status.
+int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::vector<TStagedFile> &staged,
+             const TGitDiff *diff)
 {
-    const TEncoding encoding = options.Encoding.value_or(rules.Encoding);
+    TFileRules fileRules(rules, options.Encoding);
     const TRunKind kind = RunKindOf(options);
     const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, kind);
-    const TListing listing{*report, options.MaxPerFile};
+    TListing listing{*report, options.MaxPerFile};
     TFileSummary all;
     std::uint64_t filesMarked = 0;
     std::uint64_t filesFailed = 0;
-    for (const std::string &file : options.Files) {
-        const TFileSummary summary = kind == TRunKind::Check ? CheckFile(file, encoding, rules, listing)
-                                                             : FixFile(file, encoding, rules, kind, listing);
+    std::uint64_t filesChecked = 0;
+    const std::size_t files = options.Staged ? staged.size() : options.Files.size();
+    for (std::size_t i = 0; i < files; ++i) {
+        const std::string &file = options.Staged ? staged[i].Name : options.Files[i];
+        if (diff) {
+            // A file the change does not touch has no finding to report.
+            const std::string path = options.Staged && staged[i].Blob.rfind(":./", 0) != 0
+                                         ? staged[i].Blob.substr(1)
+                                         : diff->TopRelative(file);
+            listing.Lines = diff->ForPath(path);
+            if (!listing.Lines)
+                continue;
+        }
+        ++filesChecked;
+        TEncoding encoding = TEncoding::Auto;
+        std::string ruleError;
+        const TCheckRules &forFile = fileRules.For(file, encoding, ruleError);
+        if (!ruleError.empty()) {
+            PrintError(QuotedName(file) + ": " + ruleError);
+            ++filesFailed;
+            continue;
+        }
+        const TFileSummary summary = options.Staged           ? CheckStaged(staged[i], encoding, forFile, listing)
+                                     : kind == TRunKind::Check ? CheckFile(file, encoding, forFile, listing)
+                                                               : FixFile(file, encoding, forFile, kind, listing);
         if (!summary.Error.empty()) {
             PrintError(QuotedName(file) + ": " + summary.Error);
             ++filesFailed;
@@ -61,7 +89,7 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules)
         all.Left += summary.Left;
         filesMarked += summary.Marked > 0 ? 1 : 0;
     }
-    report->Total(all, options.Files.size(), filesMarked, filesFailed);
+    report->Total(all, filesChecked, filesMarked, filesFailed);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(std::string("standard output: ") + std::strerror(errno ? errno : EIO));
         return esTrouble;
@@ -118,5 +146,26 @@ int RunCommandLine(int argc, char **argv)
     static char outputBuffer[1 << 16];
     if (!isatty(STDOUT_FILENO))
         std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    return RunFiles(options, rules);
+    TGitDiff diff;
+    TCliOptions chosen = options;
+    if (options.Diff) {
+        std::string error;
+        if (!diff.Load(*options.Diff, options.Staged, error)
+            || (!options.Staged && !diff.AddUntracked(options.Files, error))) {
+            PrintError("--diff: " + error);
+            return esTrouble;
+        }
+        if (options.Files.empty() && !options.Staged)
+            chosen.Files = diff.ChangedFiles();
+    }
+    std::vector<TStagedFile> staged;
+    if (options.Staged) {
+        std::string error;
+        staged = StagedFiles(options.Files, error);
+        if (!error.empty()) {
+            PrintError("--staged: " + error);
+            return esTrouble;
+        }
+    }
+    return RunFiles(chosen, rules, staged, options.Diff ? &diff : nullptr);
 }

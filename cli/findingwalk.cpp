@@ -11,10 +11,16 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
 {
     std::uint64_t substitutable = 0;
     std::size_t from = block.Begin;
-    while (FWithSubstitutions || Listing()) {
+    while (FWithSubstitutions || Listing() || FListing.Lines) {
         const TMarkUnit unit = FScanner.NextMarked(block, from);
         if (unit.Length == 0)
             break;
+        if (!OnListedLine(block, unit)) {
+            const std::size_t end = unit.Start + unit.Length;
+            FPosition.StepOver(block.Data + unit.Start, unit.Length, end < block.Size ? block.Data[end] : -1);
+            from = end;
+            continue;
+        }
         ++FSummary.Marked;
         const std::string *replacement = FWithSubstitutions ? FScanner.Substitution(unit) : nullptr;
         std::string left = replacement ? FScanner.LeftReason(block, unit) : std::string();
@@ -26,12 +32,20 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
         from = unit.Start + unit.Length;
     }
     // Past the listed ones, the units are only counted, in one pass.
-    if (!FWithSubstitutions && !Listing())
+    if (!FWithSubstitutions && !Listing() && !FListing.Lines)
         FSummary.Marked += FScanner.CountMarked(block, from);
-    if (Listing())
+    if (Listing() || FListing.Lines)
         FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + block.Cut,
                             block.Cut < block.Size ? block.Data[block.Cut] : -1);
     return substitutable;
+}
+
+bool TFindingWalk::OnListedLine(const TBlock &block, const TMarkUnit &unit)
+{
+    if (!FListing.Lines)
+        return true;
+    FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + unit.Start, block.Data[unit.Start]);
+    return FListing.Lines->Contains(FPosition.Line());
 }
 
 bool TFindingWalk::Listing() const

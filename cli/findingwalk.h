@@ -1,8 +1,10 @@
 // The walk over a file's blocks that counts the marked units and hands the
 // first ones to the report with their line, column and offset. Lines are
-// counted only while findings are still to be listed.
+// counted only while findings are still to be listed, or, with --diff,
+// throughout, to leave out the findings on lines the change did not touch.
 #pragma once
 
+#include "diffhunks.h"
 #include "lineposition.h"
 #include "markscanner.h"
 #include "report.h"
@@ -14,6 +16,9 @@ struct TListing {
     TReport &Report;
     // The most findings printed per file; all when unset.
     std::optional<std::uint64_t> MaxPerFile;
+    // --diff: only findings on these lines are listed and counted; all
+    // when null.
+    const TChangedLines *Lines = nullptr;
 };
 
 class TFindingWalk {
@@ -29,6 +34,9 @@ public:
 
 private:
     bool Listing() const;
+    // Whether the unit lies on one of the listing's lines (always true
+    // without them); moves the position to it.
+    bool OnListedLine(const TBlock &block, const TMarkUnit &unit);
     void List(const TBlock &block, const TMarkUnit &unit, const std::string *replacement, std::string left);
 
     const std::string &FFile;

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
@@ -18,6 +18,8 @@ const option LongOptions[] = {
     {"max-per-file", required_argument, nullptr, loMaxPerFile},
     {"format", required_argument, nullptr, loFormat},
     {"mark", required_argument, nullptr, loMark},
+    {"staged", no_argument, nullptr, loStaged},
+    {"diff", optional_argument, nullptr, loDiff},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, loVersion},
@@ -43,6 +45,10 @@ bool ParseFormat(const std::string &text, TCliFormat &format)
         format = TCliFormat::Text;
     else if (text == "json")
         format = TCliFormat::Json;
+    else if (text == "sarif")
+        format = TCliFormat::Sarif;
+    else if (text == "github")
+        format = TCliFormat::Github;
     else
         return false;
     return true;
@@ -63,6 +69,12 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
     case loCheck: check = true; break;
     case loFix: fix = true; break;
     case loDryRun: options.DryRun = true; break;
+    case loStaged: options.Staged = true; break;
+    case loDiff:
+        if (value && text.empty())
+            return "--diff= needs a commit";
+        options.Diff = value ? text : std::string("HEAD");
+        break;
     case 'q': options.Quiet = true; break;
     case 'h': options.Action = TCliAction::Help; break;
     case loVersion:
@@ -75,7 +87,7 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
         break;
     case loFormat:
         if (!ParseFormat(text, options.Format))
-            return "--format must be text or json, not '" + text + "'";
+            return "--format must be text, json, sarif or github, not '" + text + "'";
         break;
     case loConvertFrom:
         if (text.empty())
@@ -121,6 +133,19 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
         return "--convert-from goes with --fix";
     if (options.ConvertFrom && options.Format != TCliFormat::Text)
         return "--convert-from prints text only";
+    if (fix && (options.Format == TCliFormat::Sarif || options.Format == TCliFormat::Github))
+        return "--format=sarif and --format=github go with --check";
+    // The index is not changed in place: a fix belongs in the work tree.
+    if (options.Staged && fix)
+        return "--staged checks git's index and cannot take --fix (fix the files, then stage them)";
+    if (options.Diff && fix)
+        return "--diff goes with --check";
+    if (options.Staged || options.Diff) {
+        for (const std::string &file : options.Files)
+            if (file == StandardInputName)
+                return std::string(options.Staged ? "--staged" : "--diff") + " reads files through git and cannot take standard input";
+        return {};
+    }
     if (options.Files.empty())
         return "no files given (\"-\" reads standard input)";
     if (fix)
@@ -135,6 +160,19 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
 bool IsCommandLineRequest(int argc, char **argv)
 {
     return ParseCliOptions(argc, argv).AnyOption;
+}
+
+std::vector<std::string> WindowFiles(int argc, char **argv)
+{
+    std::vector<std::string> files;
+    bool ended = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!ended && std::strcmp(argv[i], "--") == 0)
+            ended = true;
+        else
+            files.emplace_back(argv[i]);
+    }
+    return files;
 }
 
 TParsedOptions ParseCliOptions(int argc, char **argv)
@@ -180,9 +218,9 @@ TParsedOptions ParseCliOptions(int argc, char **argv)
 
 std::string CliHelpText()
 {
-    return "Usage: sorvane [FILE]\n"
-           "       sorvane --check [OPTIONS] FILE...\n"
-           "       sorvane --fix [--dry-run] [OPTIONS] FILE...\n"
+    return "Usage: sorvane [--] [FILE]...\n"
+           "       sorvane --check [OPTIONS] [--] FILE...\n"
+           "       sorvane --fix [--dry-run] [OPTIONS] [--] FILE...\n"
            "\n"
            "Without options Sorvane opens its window. --check lists the marked bytes or\n"
            "characters of each FILE by the window's rules and sorvane.ini; --fix applies\n"
@@ -209,22 +247,43 @@ std::string CliHelpText()
            "                          lookalikes, typography, nonascii (or all); by\n"
            "                          default as \"Mark\" of sorvane.ini says, else all\n"
            "                          but typography and nonascii\n"
+           "  --staged                check the content staged in git's index (read\n"
+           "                          through git), of the FILEs or, with none, of every\n"
+           "                          added, copied or changed file; not with --fix\n"
+           "  --diff[=REF]            report only findings on lines added or changed since\n"
+           "                          REF (default HEAD; all lines of new files), by\n"
+           "                          git diff; with --staged, the index against REF;\n"
+           "                          without FILEs, the files the diff changes\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
-           "  --format=text|json      FILE:LINE:COLUMN lines and a summary (the default),\n"
-           "                          or one JSON object per file\n"
+           "  --format=text|json|sarif|github\n"
+           "                          text: FILE:LINE:COLUMN lines and a summary (the\n"
+           "                          default); json: JSON Lines, one object per file;\n"
+           "                          sarif: one SARIF 2.1.0 log; github: GitHub Actions\n"
+           "                          annotation lines (sarif and github: --check only)\n"
            "  -q, --quiet             print nothing; only the exit status counts\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
+           "  --                      end of the options: every later argument is a\n"
+           "                          FILE, also one starting with \"-\"\n"
            "\n"
            "Each finding is printed as\n"
            "  FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES) [CLASS]\n"
-           "LINE and COLUMN count from 1; lines end at LF, CRLF or CR; COLUMN counts\n"
-           "bytes in Bytes mode and characters in UTF-8 mode. With --fix in Bytes mode,\n"
+           "LINE and COLUMN count from 1; lines end at LF, CRLF or CR. In every format\n"
+           "COLUMN counts characters in UTF-8 mode and bytes in Bytes mode: text, json\n"
+           "and github give that count as it is; sarif declares columnKind\n"
+           "unicodeCodePoints and\n"
+           "counts each byte of a Bytes-mode file as one character (the file read as a\n"
+           "single-byte encoding), and adds byteOffset and byteLength. With --fix in Bytes mode,\n"
            "the bytes of a UTF-8 character are left whole, and listed as left. A FILE\n"
            "whose name holds control characters is shown as the shell quotes it:\n"
            "$'...' with \\n, \\t, \\r, \\xHH, \\\\ and \\' escapes. In JSON a name that\n"
            "is not UTF-8 also comes as \"fileBytes\", its bytes in hexadecimal.\n"
+           "\n"
+           "The .editorconfig files above each FILE apply to it: charset utf-8 or\n"
+           "utf-8-bom (UTF-8 mode) or latin1 (Bytes mode), indent_style = tab (TAB is\n"
+           "not marked), sorvane_allow = U+XXXX... and sorvane_mark = nonascii. The\n"
+           "mode given by --encoding, then by sorvane.ini, wins over charset.\n"
            "\n"
            "--fix writes a new file in place of each one it changes: a changed file\n"
            "with other hard links keeps its old contents under those names (a message\n"

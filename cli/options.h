@@ -10,7 +10,7 @@
 #include <vector>
 
 enum class TCliAction { Check, Fix, Help, Version };
-enum class TCliFormat { Text, Json };
+enum class TCliFormat { Text, Json, Sarif, Github };
 
 struct TCliOptions {
     TCliAction Action = TCliAction::Check;
@@ -28,6 +28,10 @@ struct TCliOptions {
     // UTF-8 ("auto": the one each file looks like), instead of a fix.
     std::optional<std::string> ConvertFrom;
     bool Quiet = false;
+    // --staged: the content in git's index rather than in the files.
+    bool Staged = false;
+    // --diff[=REF]: only the lines changed since REF (HEAD by default).
+    std::optional<std::string> Diff;
     // The files as given, byte for byte; "-" is standard input.
     std::vector<std::string> Files;
 };
@@ -53,6 +57,10 @@ bool IsCommandLineRequest(int argc, char **argv);
 // prefix that names only it, and short ones may be joined ("-qh"). A value
 // is never taken from a "--" that follows its option.
 TParsedOptions ParseCliOptions(int argc, char **argv);
+// The files the window opens when the arguments do not ask for the command
+// line: every argument in order but the first "--", which ends the options
+// here too (so "sorvane -- --check" opens a file named "--check").
+std::vector<std::string> WindowFiles(int argc, char **argv);
 
 // The text of --help and --version.
 std::string CliHelpText();

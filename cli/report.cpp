@@ -1,7 +1,9 @@
 #include "report.h"
 
+#include "githubreport.h"
 #include "jsonreport.h"
 #include "options.h"
+#include "sarifreport.h"
 #include "textreport.h"
 
 #include <algorithm>
@@ -27,6 +29,10 @@ std::unique_ptr<TReport> CreateReport(TCliFormat format, bool quiet, TRunKind ki
         return std::make_unique<TQuietReport>();
     if (format == TCliFormat::Json)
         return std::make_unique<TJsonReport>(kind);
+    if (format == TCliFormat::Sarif)
+        return std::make_unique<TSarifReport>();
+    if (format == TCliFormat::Github)
+        return std::make_unique<TGithubReport>();
     return std::make_unique<TTextReport>(kind);
 }
 

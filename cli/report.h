@@ -52,6 +52,9 @@ public:
     // Whether findings are printed at all (their lines and names then need
     // not be worked out).
     virtual bool ListsFindings() const = 0;
+    // Whether --check should also give each finding its substitution (a
+    // report that offers fixes).
+    virtual bool WantsReplacements() const { return false; }
     // A file begins, read in the encoding (Bytes or UTF-8; with Auto, the
     // one its content chose).
     virtual void BeginFile(const std::string &file, TEncoding encoding) = 0;

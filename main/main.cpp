@@ -14,15 +14,17 @@ int main(int argc, char **argv)
     application.SetTitle(QStringLiteral("Sorvane"));
     application.CreateForm(Form1);
     // sorvane FILE...: each file opens in a window of its own once the
-    // windows show; the program ends when the last window is closed.
-    if (argc > 1)
-        Form1->OpenFileAtStart(FileNameFromNative(QByteArray(argv[1])));
-    for (int i = 2; i < argc; ++i) {
+    // windows show; the program ends when the last window is closed. A
+    // "--" ends the options here as on the command line.
+    const std::vector<std::string> files = WindowFiles(argc, argv);
+    if (!files.empty())
+        Form1->OpenFileAtStart(FileNameFromNative(QByteArray::fromStdString(files[0])));
+    for (std::size_t i = 1; i < files.size(); ++i) {
         TForm1 *other = nullptr;
         application.CreateForm(other);
-        other->move(Form1->pos() + QPoint(32, 32) * (i - 1));
+        other->move(Form1->pos() + QPoint(32, 32) * int(i));
         other->show();
-        other->OpenFileAtStart(FileNameFromNative(QByteArray(argv[i])));
+        other->OpenFileAtStart(FileNameFromNative(QByteArray::fromStdString(files[i])));
     }
     return application.Run();
 }

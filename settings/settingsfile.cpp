@@ -87,7 +87,9 @@ TMarkingSettings ReadMarkingSettings(const QString &fileName)
     const TSettingValue<TEncoding> parsed = ParseEncodingSetting(encoding, file);
     settings.EncodingGiven = !encoding.empty() && parsed.Ok();
     settings.Encoding = Take(parsed, settings.Errors);
-    settings.Mark = Take(ParseMarkSetting(read(SettingsKeys::Mark), file), settings.Errors);
+    const std::string mark = read(SettingsKeys::Mark);
+    settings.MarkGiven = !mark.empty();
+    settings.Mark = Take(ParseMarkSetting(mark, file), settings.Errors);
     if (Take(ParseMarkAllNonAsciiSetting(read(SettingsKeys::MarkAllNonAscii), file), settings.Errors))
         settings.Mark = settings.Mark.With(TMarkClass::NonAscii);
     settings.Allow = Take(ParseAllowSetting(read(SettingsKeys::Allow), file), settings.Errors);

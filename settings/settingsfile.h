@@ -24,6 +24,8 @@ struct TMarkingSettings {
     TEncoding Encoding = TEncoding::Bytes;
     // Whether "Encoding" has a valid value in the file (else Bytes applies).
     bool EncodingGiven = false;
+    // Whether "Mark" was given (which then wins over .editorconfig's).
+    bool MarkGiven = false;
     // "Mark": the classes UTF-8 mode marks; "MarkAllNonAscii=1", kept for
     // the files that have it, adds nonascii.
     TMarkClasses Mark = DefaultMarkClasses;

@@ -108,12 +108,14 @@ QList<TIniKey> ParseIniText(const QByteArray &content)
 {
     QList<TIniKey> keys;
     std::optional<QString> section; // none before the first header
+    int number = 0;
     for (const QByteArray &raw : SplitLines(content)) {
+        ++number;
         TIniLine line = ParseLine(raw);
         if (line.Kind == TIniLine::lkSection)
             section = std::move(line.Name);
         else if (line.Kind == TIniLine::lkKey && section)
-            keys.append({*section, std::move(line.Name), std::move(line.Value)});
+            keys.append({*section, std::move(line.Name), std::move(line.Value), number});
     }
     return keys;
 }

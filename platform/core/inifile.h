@@ -32,6 +32,7 @@ struct TIniKey {
     QString Section;
     QString Name;
     QString Value;
+    int Line = 0; // 1-based, in the file
 };
 
 // The keys of an INI text in order, parsed once (lines before the first
@@ -62,6 +63,9 @@ public:
     // without their line ends, in file order (a section written twice is
     // read as one); nothing when the file or the section is missing.
     std::optional<QList<TIniSectionLine>> ReadSectionLines(const QString &section) const;
+    // Every key of the file in order, with its section and line; raises as
+    // ReadString.
+    const QList<TIniKey> &AllKeys() const { return Keys(); }
 
     // Raise EIniFileException ("Unable to write to <path>") when the file
     // cannot be read or written.

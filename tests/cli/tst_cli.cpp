@@ -2,6 +2,7 @@
 // files and standard input, its exit statuses, its exact output, the fix
 // against the library's "Fix all", and files larger than one read block.
 #include "byteclassscan.h"
+#include "diffhunks.h"
 #include "fixall.h"
 #include "markingmode.h"
 #include "options.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +177,54 @@ QByteArray MixedText(qsizetype size)
     return text;
 }
 
+// The README's pre-commit hook, as written there.
+QByteArray ReadmeHook()
+{
+    const QByteArray readme = ReadTestFile(QStringLiteral(SORVANE_SOURCE_DIR "/README.md"));
+    const qsizetype at = readme.indexOf("As a git pre-commit hook");
+    const qsizetype begin = readme.indexOf("```sh\n", at);
+    const qsizetype end = readme.indexOf("```", begin + 6);
+    return at < 0 || begin < 0 || end < 0 ? QByteArray() : readme.mid(begin + 6, end - begin - 6);
+}
+
+// A fresh git repository in its own folder, whose commits and hooks run
+// with a copy of the program first in PATH and an empty configuration
+// folder, so that nothing of the user's setup counts.
+class TGitRepository {
+public:
+    explicit TGitRepository(const QString &bin)
+    {
+        FEnvironment.insert(QStringLiteral("PATH"), bin + ':' + FEnvironment.value(QStringLiteral("PATH")));
+        FEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir.filePath(QStringLiteral(".config")));
+        FEnvironment.insert(QStringLiteral("HOME"), FDir.path());
+        FEnvironment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+        for (const char *name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+            FEnvironment.insert(QString::fromLatin1(name), QStringLiteral("Test"));
+        for (const char *name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+            FEnvironment.insert(QString::fromLatin1(name), QStringLiteral("test@example.org"));
+        Ok = FDir.isValid() && Git({"init", "-q", "-b", "main"}).Status == 0;
+    }
+    QString Path() const { return FDir.path(); }
+    // Runs git, or with program the given program, in the repository.
+    TRunResult Git(const QStringList &arguments, const QString &program = QStringLiteral("git")) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(FEnvironment);
+        process.setWorkingDirectory(FDir.path());
+        process.start(program, arguments);
+        if (!process.waitForStarted() || !process.waitForFinished(120000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+    void Write(const QString &name, const QByteArray &content) const { WriteTestFile(FDir.filePath(name), content); }
+    bool Ok = false;
+
+private:
+    QTemporaryDir FDir;
+    QProcessEnvironment FEnvironment = QProcessEnvironment::systemEnvironment();
+};
+
 } // namespace
 
 class TestCli : public QObject {
@@ -184,6 +235,15 @@ private:
     QString FConfig;
 
     QString Path(const QString &name) const { return FDir.filePath(name); }
+    // A folder holding a copy of the program as "sorvane", for PATH.
+    QString ProgramFolder()
+    {
+        const QString bin = Path(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString program = bin + QStringLiteral("/sorvane");
+        QFile::remove(program);
+        return QFile::copy(SorvaneBinary(), program) ? bin : QString();
+    }
 
 private slots:
     void initTestCase();
@@ -222,6 +282,17 @@ private slots:
     void convertsFromAnotherEncoding_data();
     void convertsFromAnotherEncoding();
     void checkNamesTheLikelyEncoding();
+    void preCommitHook();
+    void sarifValidates();
+    void changedLinesOnly_data();
+    void changedLinesOnly();
+    void preCommitFramework();
+    void diffHunks_data();
+    void diffHunks();
+    void editorConfig_data();
+    void editorConfig();
+    void staged_data();
+    void staged();
 };
 
 void TestCli::initTestCase()
@@ -234,10 +305,18 @@ void TestCli::initTestCase()
     FConfig = Path(QStringLiteral("sorvane.ini"));
     WriteTestFile(FConfig, DefaultConfig);
     WriteTestFile(Path(QStringLiteral("utf8.ini")), DefaultConfig + "Encoding=UTF-8\n");
-    WriteTestFile(Path(QStringLiteral("zero.ini")), "[Sorvane]\n");
+    WriteTestFile(Path(QStringLiteral("zero.ini")), "[Sorvane]\nRange1Start=0\nRange1End=0\n");
+    WriteTestFile(Path(QStringLiteral("only-utf8.ini")), "[Sorvane]\nEncoding=UTF-8\n");
+    WriteTestFile(Path(QStringLiteral("only-allow.ini")), "; allows TAB\n[Sorvane]\nAllow=U+0009\n");
+    WriteTestFile(Path(QStringLiteral("bad-value.ini")), "[Sorvane]\n; comment\nEncoding=UTF8x\n");
+    WriteTestFile(Path(QStringLiteral("bad-key.ini")), "[Sorvane]\nAllow=U+0009\r\nEncodng=UTF-8\n");
+    WriteTestFile(Path(QStringLiteral("bad-bound.ini")), "[Other]\nx=1\n[Sorvane]\nRange1End=nine\n");
+    WriteTestFile(Path(QStringLiteral("a,b:c%.txt")), "x\x01\r\n\xC3\xA9\xC2\xA0");
+    WriteTestFile(Path(QStringLiteral("dash.txt")), "a \xE2\x80\x94\tb\n");
     WriteTestFile(Path(QStringLiteral("clean.txt")), "plain text\r\nonly\n");
     WriteTestFile(Path(QStringLiteral("marked.txt")), "one \x01 byte\n");
     WriteTestFile(Path(QStringLiteral("empty.txt")), "");
+    WriteTestFile(Path(QStringLiteral("-dash.txt")), "-\x01\n");
     WriteTestFile(Path(QStringLiteral("small.txt")), "ok\tx\x93\r\n\xC2\xA0y\xE2\x80\x8Bz\n\xFF");
     QDir(FDir.path()).mkdir(QStringLiteral("folder"));
     WriteTestFile(Path(QStringLiteral("big.ini")), DefaultConfig + QByteArray(1 << 20, ';'));
@@ -282,9 +361,27 @@ void TestCli::exitStatus_data()
                                   << QByteArray() << QByteArray("--encoding must be bytes, utf-8 or auto");
     QTest::newRow("fix from stdin") << QStringList{"--fix", "-"} << QByteArray("a") << 2 << QByteArray()
                                     << QByteArray("cannot take standard input");
+    // A --config holds only the keys it wants; its errors name the line
+    // and the key.
     QTest::newRow("config marking only 0")
         << QStringList{check, "--config=zero.ini", "clean.txt"} << QByteArray() << 2 << QByteArray()
-        << QByteArray("zero.ini: INI Error. Please delete sorvane.ini file");
+        << QByteArray("sorvane: zero.ini:2: the ranges \"Range1Start\"..\"Range10End\" mark no byte but 0");
+    QTest::newRow("config with only Encoding")
+        << QStringList{check, "--config=only-utf8.ini", "dash.txt"} << QByteArray() << 1
+        << QByteArray("dash.txt:1:4: offset 0x5: U+0009 TAB (09) [controls]\ndash.txt: 1 marked character")
+        << QByteArray();
+    QTest::newRow("config with only Allow")
+        << QStringList{check, "--config=only-allow.ini", "--encoding=utf-8", "dash.txt"} << QByteArray() << 0
+        << QByteArray("dash.txt: no marked characters") << QByteArray();
+    QTest::newRow("config value names line and key")
+        << QStringList{check, "--config=bad-value.ini", "clean.txt"} << QByteArray() << 2 << QByteArray()
+        << QByteArray("sorvane: bad-value.ini:3: the value \"UTF8x\" of \"Encoding\" is not valid");
+    QTest::newRow("config unknown key") << QStringList{check, "--config=bad-key.ini", "clean.txt"} << QByteArray()
+                                        << 2 << QByteArray()
+                                        << QByteArray("sorvane: bad-key.ini:3: unknown key \"Encodng\" in [Sorvane]");
+    QTest::newRow("config bound not a number")
+        << QStringList{check, "--config=bad-bound.ini", "clean.txt"} << QByteArray() << 2 << QByteArray()
+        << QByteArray("sorvane: bad-bound.ini:4: the value \"nine\" of \"Range1End\" is not valid: use a whole number");
     QTest::newRow("missing config") << QStringList{check, "--config=none.ini", "clean.txt"} << QByteArray() << 2
                                     << QByteArray() << QByteArray("none.ini: No such file or directory");
     // A configuration that is not a readable regular file under 1 MiB is
@@ -297,6 +394,9 @@ void TestCli::exitStatus_data()
                                         << QByteArray("marked.txt: 1 marked byte") << QByteArray();
     QTest::newRow("no value from --") << QStringList{check, "--conf", "--", "-h"} << QByteArray() << 2 << QByteArray()
                                       << QByteArray("option '--conf' needs a value");
+    QTest::newRow("a file named like an option after --")
+        << QStringList{check, "--", "-dash.txt"} << QByteArray() << 1
+        << QByteArray("-dash.txt:1:2: offset 0x1: 0x01 START OF HEADING (01)") << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
                           << QByteArray("FILE:LINE:COLUMN: offset 0xOFFSET: NAME (BYTES)") << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("sorvane 1.")
@@ -311,7 +411,7 @@ void TestCli::exitStatus()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     if (!arguments.join(' ').contains(QStringLiteral("--config")))
-        arguments << QStringLiteral("--config=") + FConfig;
+        arguments.prepend(QStringLiteral("--config=") + FConfig); // before any "--"
     const TRunResult run = Run(FDir.path(), arguments, input);
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Out.contains(out), run.Out.constData());
@@ -394,6 +494,12 @@ void TestCli::exactOutput_data()
                                                "{\"line\":3,\"column\":1,\"offset\":15,\"name\":\"invalid: "
                                                "invalid byte\",\"bytes\":\"FF\",\"class\":\"invalid\"}],\"marked\":5,\"listed\":5,"
                                                "\"detected\":\"windows-1250\",\"detectedConfidence\":23}\n");
+    // GitHub's escapes: ":" and "," in properties, "%" everywhere.
+    QTest::newRow("github, escaped, bytes and utf-8")
+        << QStringList{"--format=github", "--encoding=auto", "a,b:c%.txt", "small.txt", "--max-per-file=1"}
+        << QByteArray("::error file=a%2Cb%3Ac%25.txt,line=1,col=2,title=sorvane%3A controls::"
+                      "U+0001 START OF HEADING (01)\n"
+                      "::error file=small.txt,line=1,col=3,title=sorvane%3A controls::0x09 TAB (09)\n");
 }
 
 void TestCli::exactOutput()
@@ -613,24 +719,37 @@ void TestCli::windowOrCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("commandLine");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a file") << QStringList{"notes.txt"} << false << QString();
-    QTest::newRow("a file after --") << QStringList{"--", "--check"} << false << QString();
-    QTest::newRow("abbreviated") << QStringList{"--chec", "notes.txt"} << true << QString();
-    QTest::newRow("short options joined") << QStringList{"-qh"} << true << QString();
+    // The window's files, or the command line's.
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("a file") << QStringList{"notes.txt"} << false << QString() << QStringList{"notes.txt"};
+    QTest::newRow("a file after --") << QStringList{"--", "--check"} << false << QString()
+                                     << QStringList{"--check"};
+    QTest::newRow("only the first -- ends") << QStringList{"a", "--", "--", "-b"} << false << QString()
+                                            << QStringList{"a", "--", "-b"};
+    QTest::newRow("abbreviated") << QStringList{"--chec", "notes.txt"} << true << QString()
+                                 << QStringList{"notes.txt"};
+    QTest::newRow("short options joined") << QStringList{"-qh"} << true << QString() << QStringList{};
     QTest::newRow("unknown, then ours") << QStringList{"--colour", "--check", "a"} << true
-                                        << QStringLiteral("unknown option '--colour'");
+                                        << QStringLiteral("unknown option '--colour'") << QStringList{};
     QTest::newRow("value from --") << QStringList{"--check", "--conf", "--", "-h"} << true
-                                   << QStringLiteral("option '--conf' needs a value");
-    QTest::newRow("value -- given with =") << QStringList{"--check", "--config=--", "a"} << true << QString();
+                                   << QStringLiteral("option '--conf' needs a value") << QStringList{};
+    QTest::newRow("value -- given with =") << QStringList{"--check", "--config=--", "a"} << true << QString()
+                                           << QStringList{"a"};
+    QTest::newRow("files after -- start with -")
+        << QStringList{"--check", "--", "-dash.txt", "--fix", "-q"} << true << QString()
+        << QStringList{"-dash.txt", "--fix", "-q"};
+    QTest::newRow("options before --, files mixed") << QStringList{"a", "--check", "b", "--", "-c"} << true
+                                                    << QString() << QStringList{"a", "b", "-c"};
 }
 
 // One parser decides: whatever it takes as an option never reaches the
-// window as a file name, and a "--" is never an option's value.
+// window as a file name, and a "--" is never an option's value nor a file.
 void TestCli::windowOrCommandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, commandLine);
     QFETCH(QString, error);
+    QFETCH(QStringList, files);
     arguments.prepend(QStringLiteral("sorvane"));
     std::vector<QByteArray> bytes;
     std::vector<char *> argv;
@@ -639,8 +758,18 @@ void TestCli::windowOrCommandLine()
     for (QByteArray &argument : bytes)
         argv.push_back(argument.data());
     QCOMPARE(IsCommandLineRequest(int(argv.size()), argv.data()), commandLine);
-    if (commandLine)
-        QCOMPARE(QString::fromStdString(ParseCliOptions(int(argv.size()), argv.data()).Error), error);
+    const TParsedOptions parsed = ParseCliOptions(int(argv.size()), argv.data());
+    const std::vector<std::string> got = commandLine ? parsed.Options.Files : WindowFiles(int(argv.size()), argv.data());
+    QStringList gotFiles;
+    for (const std::string &file : got)
+        gotFiles << QString::fromStdString(file);
+    if (commandLine) {
+        QCOMPARE(QString::fromStdString(parsed.Error), error);
+        if (error.isEmpty())
+            QCOMPARE(gotFiles, files);
+    } else {
+        QCOMPARE(gotFiles, files);
+    }
 }
 
 void TestCli::namesAsTheWindowDoes_data()
@@ -1017,3 +1146,362 @@ void TestCli::checkNamesTheLikelyEncoding()
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
+
+// The README's hook in a fresh repository blocks what the commit would
+// hold: the staged content, whatever the work tree says.
+void TestCli::preCommitHook()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        QSKIP("git is not installed");
+    const QByteArray hook = ReadmeHook();
+    QVERIFY2(hook.contains("sorvane --check --staged"), hook.constData());
+    const QString bin = ProgramFolder();
+    QVERIFY(!bin.isEmpty());
+    const TGitRepository repo(bin);
+    QVERIFY(repo.Ok);
+    repo.Write(QStringLiteral(".git/hooks/pre-commit"), hook);
+    QVERIFY(QFile::setPermissions(repo.Path() + QStringLiteral("/.git/hooks/pre-commit"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Git shows a hook's standard output on its standard error.
+    const auto commit = [&](const QStringList &add) {
+        repo.Git(QStringList{"add", "--"} + add);
+        return repo.Git({"commit", "-q", "-m", "change"});
+    };
+    // The first commit of a UTF-8 document with typography passes (Auto).
+    repo.Write(QStringLiteral("notes.md"), "An em dash \xE2\x80\x94 and caf\xC3\xA9.\n");
+    TRunResult run = commit({"notes.md"});
+    QVERIFY2(run.Status == 0, run.Err.constData());
+    // A stray staged, then fixed only in the work tree: still blocked.
+    repo.Write(QStringLiteral("notes.md"), "An em dash \xE2\x80\x94 and\xE2\x80\x8B caf\xC3\xA9.\n");
+    repo.Git({"add", "--", "notes.md"});
+    repo.Write(QStringLiteral("notes.md"), "An em dash \xE2\x80\x94 and caf\xC3\xA9!\n");
+    run = repo.Git({"commit", "-q", "-m", "change"});
+    QVERIFY(run.Status != 0);
+    QVERIFY2(run.Err.contains("notes.md:1:17: offset 0x12: U+200B ZERO WIDTH SPACE (E2 80 8B)"), run.Err.constData());
+    // Staged again, fixed: the commit passes.
+    run = commit({"notes.md"});
+    QVERIFY2(run.Status == 0, run.Err.constData());
+    // A staged file whose name starts with "-".
+    repo.Write(QStringLiteral("-dash.txt"), "tab\there\n");
+    run = commit({"-dash.txt"});
+    QVERIFY(run.Status != 0);
+    QVERIFY2(run.Err.contains("-dash.txt:1:4: offset 0x3: 0x09 TAB (09)"), run.Err.constData());
+    QVERIFY2(!run.Err.contains("unknown option"), run.Err.constData());
+    repo.Write(QStringLiteral("-dash.txt"), "tab here\n");
+    run = commit({"-dash.txt"});
+    QVERIFY2(run.Status == 0, run.Err.constData());
+    // Deleting a file with a stray commits: deleted files have no content.
+    repo.Write(QStringLiteral("old.txt"), "\x01\n");
+    repo.Git({"add", "old.txt"});
+    QVERIFY(repo.Git({"commit", "-q", "--no-verify", "-m", "old"}).Status == 0);
+    run = repo.Git({"rm", "-q", "old.txt"});
+    run = repo.Git({"commit", "-q", "-m", "delete"});
+    QVERIFY2(run.Status == 0, run.Err.constData());
+}
+
+void TestCli::staged_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("named files, staged content") << QStringList{"--staged", "--", "a.txt", "-b.txt"} << 1
+                                                << QByteArray("a.txt: 1 marked byte\n-b.txt: no marked bytes\n")
+                                                << QByteArray();
+    QTest::newRow("all staged, from a subfolder")
+        << QStringList{"--staged"} << 1
+        << QByteArray("-b.txt: no marked bytes\na.txt:1:2: offset 0x1: 0x01 START OF HEADING (01) [controls]\n"
+                      "a.txt: 1 marked byte\nsub/c.txt: no marked bytes\n")
+        << QByteArray();
+    QTest::newRow("not in the index") << QStringList{"--staged", "new.txt"} << 2 << QByteArray()
+                                      << QByteArray("sorvane: new.txt: not in git's index");
+    QTest::newRow("with --fix") << QStringList{"--fix", "--staged", "a.txt"} << 2 << QByteArray()
+                                << QByteArray("--staged checks git's index and cannot take --fix");
+    QTest::newRow("standard input") << QStringList{"--staged", "-"} << 2 << QByteArray()
+                                    << QByteArray("cannot take standard input");
+}
+
+// --staged reads the index's blobs: named ones relative to the current
+// folder, or all the index changes, named from the top of the work tree.
+void TestCli::staged()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        QSKIP("git is not installed");
+    const TGitRepository repo(ProgramFolder());
+    QVERIFY(repo.Ok);
+    repo.Write(QStringLiteral("a.txt"), "a\x01\n");
+    repo.Write(QStringLiteral("-b.txt"), "b\n");
+    QDir(repo.Path()).mkdir(QStringLiteral("sub"));
+    repo.Write(QStringLiteral("sub/c.txt"), "c\n");
+    QVERIFY(repo.Git({"add", "--", "a.txt", "-b.txt", "sub/c.txt"}).Status == 0);
+    // The work tree differs from the index in both directions.
+    repo.Write(QStringLiteral("a.txt"), "a\n");
+    repo.Write(QStringLiteral("-b.txt"), "b\x01\n");
+    repo.Write(QStringLiteral("new.txt"), "\x01");
+    // Without names, from a subfolder: the names are still the top's.
+    const QString folder = repo.Path() + (arguments == QStringList{"--staged"} ? QStringLiteral("/sub") : QString());
+    if (!arguments.contains(QStringLiteral("--fix")))
+        arguments.prepend(QStringLiteral("--check"));
+    const TRunResult run = Run(folder, QStringList{"--config=" + FConfig} + arguments);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
+}
+
+// The SARIF log is valid by SARIF's own schema (read from beside the
+// project), and its results say what the text report says.
+void TestCli::sarifValidates()
+{
+    const QString schema = QStringLiteral(SORVANE_SOURCE_DIR "/../shared/sarif/sarif-schema-2.1.0.json");
+    if (!QFileInfo::exists(schema))
+        QSKIP("SARIF's schema is not beside the project");
+    if (QProcess::execute(QStringLiteral("python3"), {"-c", "import jsonschema"}) != 0)
+        QSKIP("python3 with jsonschema is not installed");
+    const TRunResult run =
+        Run(FDir.path(), {"--check", "--format=sarif", "--config=" + FConfig, "--", "a,b:c%.txt", "small.txt",
+                          "-", "missing.txt", Path(QStringLiteral("clean.txt"))},
+            QByteArray("in\x7F"));
+    QCOMPARE(run.Status, 2);
+    // Validated, then the parts that matter printed for comparison.
+    const QByteArray script = R"(
+import json, sys, jsonschema
+log = json.load(sys.stdin)
+with open(sys.argv[1]) as f:
+    schema = json.load(f)
+jsonschema.validators.validator_for(schema)(schema).validate(log)
+run = log["runs"][0]
+print(run["columnKind"], [r["id"] for r in run["tool"]["driver"]["rules"]])
+for r in run["results"]:
+    loc = r["locations"][0]["physicalLocation"]
+    reg = loc["region"]
+    fix = r.get("fixes", [{}])[0].get("artifactChanges", [{}])[0].get("replacements", [{}])[0]
+    print(r["ruleId"], loc["artifactLocation"].get("uri", "-"), reg["startLine"], reg["startColumn"],
+          reg["byteOffset"], reg["byteLength"], r["message"]["text"], json.dumps(fix.get("insertedContent")))
+for n in log["runs"][0]["invocations"][0]["toolExecutionNotifications"]:
+    print(n["message"]["text"])
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {"-c", QString::fromUtf8(script), schema});
+    QVERIFY(python.waitForStarted());
+    python.write(run.Out);
+    python.closeWriteChannel();
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QByteArray expected =
+        "unicodeCodePoints ['controls', 'nonascii', 'spaces']\n"
+        // UTF-8 mode: columns count characters; a no-break space has a fix.
+        "controls a%2Cb%3Ac%25.txt 1 2 1 1 U+0001 START OF HEADING (01) null\n"
+        "spaces a%2Cb%3Ac%25.txt 2 2 6 2 U+00A0 NO-BREAK SPACE (C2 A0) {\"text\": \" \"}\n"
+        // Bytes mode: a byte counts as one column; the bytes of a UTF-8
+        // character are left whole, so they offer no fix.
+        "controls small.txt 1 3 2 1 0x09 TAB (09) null\n"
+        "nonascii small.txt 1 5 4 1 0x93 LEFT DOUBLE QUOTATION MARK in Windows-1252 (93) {\"text\": \"\\\"\"}\n"
+        "nonascii small.txt 2 1 7 1 0xC2 LATIN CAPITAL LETTER A WITH CIRCUMFLEX in Latin-1 (C2) null\n"
+        "nonascii small.txt 2 2 8 1 0xA0 NO-BREAK SPACE in Latin-1 (A0) null\n"
+        "nonascii small.txt 2 4 10 1 0xE2 LATIN SMALL LETTER A WITH CIRCUMFLEX in Latin-1 (E2) null\n"
+        "nonascii small.txt 2 5 11 1 0x80 EURO SIGN in Windows-1252 (80) null\n"
+        "nonascii small.txt 2 6 12 1 0x8B SINGLE LEFT-POINTING ANGLE QUOTATION MARK in Windows-1252 (8B) null\n"
+        "nonascii small.txt 3 1 15 1 0xFF LATIN SMALL LETTER Y WITH DIAERESIS in Latin-1 (FF) null\n"
+        // Standard input has no URI.
+        "controls - 1 3 2 1 0x7F DELETE (7F) null\n"
+        "missing.txt: No such file or directory\n";
+    QCOMPARE(python.readAllStandardOutput(), expected);
+}
+
+void TestCli::changedLinesOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    // Committed: old.txt with a stray on line 2, same.txt with one. Staged:
+    // a stray on old.txt's line 3, and the new -added.txt. In the work tree
+    // only: old.txt's line 1 changed and a line inserted before the last,
+    // and the untracked new.txt.
+    QTest::newRow("work tree, named") << QStringList{"--diff", "--", "old.txt"} << 1
+                                      << QByteArray("old.txt:1:2: offset 0x1: 0x01 START OF HEADING (01) [controls]\n"
+                                                    "old.txt:4:2: offset 0xB: 0x01 START OF HEADING (01) [controls]\n"
+                                                    "old.txt: 2 marked bytes\n"
+                                                    "total: 2 marked bytes in 1 of 1 file\n");
+    QTest::newRow("work tree, all changed and new files")
+        << QStringList{"--diff=HEAD"} << 1
+        << QByteArray("-added.txt:1:1: offset 0x0: 0x02 START OF TEXT (02) [controls]\n-added.txt: 1 marked byte\n"
+                      "new.txt:1:1: offset 0x0: 0x03 END OF TEXT (03) [controls]\nnew.txt: 1 marked byte\n"
+                      "old.txt:1:2: offset 0x1: 0x01 START OF HEADING (01) [controls]\n"
+                      "old.txt:4:2: offset 0xB: 0x01 START OF HEADING (01) [controls]\nold.txt: 2 marked bytes\n"
+                      "total: 4 marked bytes in 3 of 3 files\n");
+    QTest::newRow("index against HEAD") << QStringList{"--staged", "--diff"} << 1
+                                        << QByteArray("-added.txt:1:1: offset 0x0: 0x02 START OF TEXT (02) [controls]\n"
+                                                      "-added.txt: 1 marked byte\n"
+                                                      "old.txt:3:2: offset 0x6: 0x01 START OF HEADING (01) [controls]\n"
+                                                      "old.txt: 1 marked byte\n"
+                                                      "total: 2 marked bytes in 2 of 2 files\n");
+    QTest::newRow("only the old stray: clean") << QStringList{"--diff=HEAD~0", "--", "same.txt"} << 0
+                                               << QByteArray("total: no marked bytes in 0 of 0 files\n");
+    QTest::newRow("named files, one touched") << QStringList{"--diff=HEAD", "-q", "--", "same.txt", "old.txt"} << 1
+                                            << QByteArray();
+}
+
+// --diff reports the findings on the lines a change adds or changes (all
+// lines of new files), and counts only those.
+void TestCli::changedLinesOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        QSKIP("git is not installed");
+    const TGitRepository repo(ProgramFolder());
+    QVERIFY(repo.Ok);
+    repo.Write(QStringLiteral("old.txt"), "a\nb\x01\nc\n");
+    repo.Write(QStringLiteral("same.txt"), "\x01 old\n");
+    QVERIFY(repo.Git({"add", "old.txt", "same.txt"}).Status == 0);
+    QVERIFY(repo.Git({"commit", "-q", "-m", "old"}).Status == 0);
+    // Staged: a stray on line 3, and a new file.
+    repo.Write(QStringLiteral("old.txt"), "a\nb\x01\nc\x01\n");
+    repo.Write(QStringLiteral("-added.txt"), "\x02\n");
+    QVERIFY(repo.Git({"add", "--", "old.txt", "-added.txt"}).Status == 0);
+    // Work tree only: a changed line 1, a line inserted before line 3, and
+    // an untracked file.
+    repo.Write(QStringLiteral("old.txt"), "a\x01\nb\x01\nnew\nc\x01\n");
+    repo.Write(QStringLiteral("new.txt"), "\x03\n");
+    const TRunResult run = Run(repo.Path(), QStringList{"--check", "--config=" + FConfig} + arguments);
+    QVERIFY2(run.Status == status, run.Err.constData());
+    QCOMPARE(run.Out, out);
+}
+
+void TestCli::editorConfig_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("tab allowed in *.go") << QStringList{"go/a.go"} << 0 << QByteArray("go/a.go: no marked bytes\n")
+                                         << QByteArray();
+    QTest::newRow("tab marked elsewhere") << QStringList{"tab.c"} << 1
+                                          << QByteArray("tab.c:1:1: offset 0x0: 0x09 TAB (09)") << QByteArray();
+    QTest::newRow("latin1: typography marked in *.c")
+        << QStringList{"a.c"} << 1 << QByteArray("a.c:1:5: offset 0x4: 0x94 RIGHT DOUBLE QUOTATION MARK in Windows-1252")
+        << QByteArray();
+    QTest::newRow("utf-8 and sorvane_allow in *.md") << QStringList{"a.md"} << 0
+                                                     << QByteArray("a.md: no marked characters\n") << QByteArray();
+    QTest::newRow("sorvane_mark = nonascii") << QStringList{"strict/a.md"} << 1
+                                             << QByteArray("strict/a.md:1:3: offset 0x2: U+2014 EM DASH (E2 80 94)")
+                                             << QByteArray();
+    QTest::newRow("the command line wins") << QStringList{"--encoding=bytes", "a.md"} << 1
+                                           << QByteArray("a.md: 5 marked bytes") << QByteArray();
+    QTest::newRow("sorvane.ini wins") << QStringList{"--config=../only-utf8.ini", "a.c"} << 0
+                                      << QByteArray("a.c: no marked characters") << QByteArray();
+    QTest::newRow("a bad value of a key of ours")
+        << QStringList{"bad/a.txt"} << 2 << QByteArray()
+        << QByteArray("sorvane: bad/a.txt: .editorconfig: the value \"everything\" of \"sorvane_mark\" is not valid");
+}
+
+// .editorconfig sets the mode and allowances per file; the command line,
+// then sorvane.ini, win over it.
+void TestCli::editorConfig()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QString tree = Path(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/go")) && QDir().mkpath(tree + QStringLiteral("/strict"))
+            && QDir().mkpath(tree + QStringLiteral("/bad")));
+    WriteTestFile(tree + QStringLiteral("/.editorconfig"), "root = true\n[*.go]\nindent_style = tab\n"
+                                                           "[*.c]\ncharset = latin1\n"
+                                                           "[*.md]\ncharset = utf-8\nsorvane_allow = U+00A0\n");
+    WriteTestFile(tree + QStringLiteral("/strict/.editorconfig"), "[*.md]\nsorvane_mark = nonascii\n");
+    WriteTestFile(tree + QStringLiteral("/bad/.editorconfig"), "[*]\nsorvane_mark = everything\n");
+    WriteTestFile(tree + QStringLiteral("/go/a.go"), "func\tx\n");
+    WriteTestFile(tree + QStringLiteral("/tab.c"), "\tx\n");
+    WriteTestFile(tree + QStringLiteral("/a.c"), "x \xE2\x80\x94 y\n");
+    WriteTestFile(tree + QStringLiteral("/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
+    WriteTestFile(tree + QStringLiteral("/strict/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
+    WriteTestFile(tree + QStringLiteral("/bad/a.txt"), "x\n");
+    QStringList all{"--check"};
+    if (!arguments.join(' ').contains(QStringLiteral("--config")))
+        all << QStringLiteral("--config=") + FConfig;
+    const TRunResult run = Run(tree, all + arguments);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Out.contains(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
+}
+
+void TestCli::diffHunks_data()
+{
+    QTest::addColumn<QByteArray>("diff");
+    // "path: first-last ..." per file, "*" for all lines.
+    QTest::addColumn<QString>("lines");
+    const QByteArray header = "diff --git a/f b/f\nindex 1..2 100644\n--- a/f\n+++ b/f\n";
+    QTest::newRow("changed, added, deleted lines")
+        << header + "@@ -1 +1 @@\n-a\n+A\n@@ -3,0 +4,2 @@\n+x\n+y\n@@ -9,2 +10,0 @@\n-p\n-q\n" << "f: 1-1 4-5";
+    // Content lines that look like headers are counted off, not parsed.
+    QTest::newRow("content that looks like a header")
+        << header + "@@ -1,2 +1,2 @@\n---- a/g\n-@@ -1 +1 @@\n++++ b/g\n+@@ -5 +7,3 @@\n@@ -8 +8 @@\n-z\n+Z\n"
+        << "f: 1-2 8-8";
+    QTest::newRow("no newline at end, new and deleted files")
+        << QByteArray("diff --git a/n b/n\nnew file mode 100644\n--- /dev/null\n+++ b/n\n@@ -0,0 +1,3 @@\n+a\n+b\n"
+                      "+c\n\\ No newline at end of file\n"
+                      "diff --git a/d b/d\ndeleted file mode 100644\n--- a/d\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n")
+        << "n: 1-3";
+    // A name with a space ends in a TAB on the ---/+++ lines.
+    QTest::newRow("quoted path, binary file, a space")
+        << QByteArray("diff --git \"a/t\\tb\\303\\251\" \"b/t\\tb\\303\\251\"\n--- \"a/t\\tb\\303\\251\"\n"
+                      "+++ \"b/t\\tb\\303\\251\"\n@@ -2 +2 @@\n-a\n+b\n"
+                      "diff --git a/img b/img\nindex 1..2 100644\nBinary files a/img and b/img differ\n"
+                      "diff --git a/s p b/s p\n--- a/s p\t\n+++ b/s p\t\n@@ -0,0 +1 @@\n+x\n")
+        << QString::fromUtf8("img: *; s p: 1-1; t\tb\xC3\xA9: 2-2");
+}
+
+// The hunks of git diff --unified=0 give the new side's changed lines.
+void TestCli::diffHunks()
+{
+    QFETCH(QByteArray, diff);
+    QFETCH(QString, lines);
+    QStringList got;
+    for (const auto &[path, changed] : ParseDiffHunks(std::string_view(diff.constData(), std::size_t(diff.size())))) {
+        QStringList ranges;
+        if (changed.All)
+            ranges << QStringLiteral("*");
+        for (const auto &[first, last] : changed.Ranges)
+            ranges << QStringLiteral("%1-%2").arg(first).arg(last);
+        got << QString::fromStdString(path) + QStringLiteral(": ") + ranges.join(' ');
+    }
+    QCOMPARE(got.join(QStringLiteral("; ")), lines);
+}
+
+// The repository's .pre-commit-hooks.yaml, run by the pre-commit framework
+// from a second repository: the check fails on a stray, the fix replaces
+// it (and fails, as it changed a file), and then both pass.
+void TestCli::preCommitFramework()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pre-commit")).isEmpty())
+        QSKIP("git or pre-commit is not installed");
+    const QString bin = ProgramFolder();
+    const TGitRepository hooks(bin);
+    const TGitRepository project(bin);
+    QVERIFY(hooks.Ok && project.Ok);
+    hooks.Write(QStringLiteral(".pre-commit-hooks.yaml"),
+                ReadTestFile(QStringLiteral(SORVANE_SOURCE_DIR "/.pre-commit-hooks.yaml")));
+    QVERIFY(hooks.Git({"add", "."}).Status == 0);
+    QVERIFY(hooks.Git({"commit", "-q", "-m", "hooks"}).Status == 0);
+    const QByteArray revision = hooks.Git({"rev-parse", "HEAD"}).Out.trimmed();
+    project.Write(QStringLiteral(".pre-commit-config.yaml"),
+                  "repos:\n- repo: " + hooks.Path().toUtf8() + "\n  rev: " + revision
+                      + "\n  hooks:\n  - id: sorvane-check\n  - id: sorvane-fix\n");
+    project.Write(QStringLiteral("-a.txt"), "a\xC2\xA0" "b\n");
+    QVERIFY(project.Git({"add", "."}).Status == 0);
+    TRunResult run = project.Git({"run", "--all-files"}, QStringLiteral("pre-commit"));
+    QVERIFY2(run.Status == 1, run.Out.constData());
+    QVERIFY2(run.Out.contains("-a.txt:1:2: offset 0x1: U+00A0 NO-BREAK SPACE (C2 A0) [spaces]\n"), run.Out.constData());
+    QVERIFY2(run.Out.contains("files were modified by this hook"), run.Out.constData());
+    QCOMPARE(ReadTestFile(project.Path() + QStringLiteral("/-a.txt")), QByteArray("a b\n"));
+    QVERIFY(project.Git({"add", "."}).Status == 0);
+    run = project.Git({"run", "--all-files"}, QStringLiteral("pre-commit"));
+    QVERIFY2(run.Status == 0, run.Out.constData());
+}

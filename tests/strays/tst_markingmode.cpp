@@ -115,7 +115,7 @@ private slots:
         QFETCH(bool, editMidway);
         QByteArray content;
         for (int i = 0; content.size() < 400000; ++i)
-            content += i % 7 ? QByteArray("plain words\n") : QByteArray("a\x01 b\xC2\xA0c \x93\n");
+            content += i % 7 ? QByteArray("plain words\n") : QByteArray("a\x01 b\xC2\xA0" "c \x93\n");
         const auto configure = [utf8](TMarkingMode &mode) {
             mode.SetEncoding(utf8 ? TEncoding::Utf8 : TEncoding::Bytes);
             mode.SetMarkedBytes(DefaultMarked());

@@ -1,0 +1,33 @@
+// --diff: the lines changed since a commit, from one "git diff
+// --unified=0" run as a subprocess over the whole repository, and the way
+// from a file name as the user gave it to the diff's path.
+#pragma once
+
+#include "diffhunks.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TGitDiff {
+public:
+    // Runs the diff of the work tree (or with staged, of the index)
+    // against ref; false with the reason in error when git cannot.
+    bool Load(const std::string &ref, bool staged, std::string &error);
+    // Counts every line of the untracked files (not ignored) among the
+    // names, or of all of them with none, as new: git diff leaves them out.
+    bool AddUntracked(const std::vector<std::string> &names, std::string &error);
+    // The changed lines of the file at the path relative to the top of the
+    // work tree; null when the diff does not touch it.
+    const TChangedLines *ForPath(const std::string &path) const;
+    // The path relative to the top of the work tree of a file named
+    // relative to the current folder (or absolutely).
+    std::string TopRelative(const std::string &name) const;
+    // The files the diff changes, as names to open from the current folder.
+    std::vector<std::string> ChangedFiles() const;
+
+private:
+    std::string FPrefix; // the current folder from the top, with its "/"
+    std::string FTop;    // the top of the work tree
+    std::map<std::string, TChangedLines> FFiles;
+};

@@ -1,0 +1,46 @@
+// git run as a subprocess, with its arguments passed byte for byte (file
+// names need not be UTF-8) and no shell in between.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct TGitResult {
+    // Why git could not be run at all; empty when it ran.
+    std::string Error;
+    int Status = -1; // its exit status; -1 when it did not end normally
+    std::string Out;
+    std::string Err;
+};
+
+// Runs "git ARGUMENTS..." to its end and collects both outputs.
+TGitResult RunGit(const std::vector<std::string> &arguments);
+
+// A git whose standard output is read as a stream, such as a blob of any
+// size: Handle() is the read end of its pipe; Finish() waits for git.
+class TGitStream {
+public:
+    TGitStream() = default;
+    ~TGitStream();
+    TGitStream(const TGitStream &) = delete;
+    TGitStream &operator=(const TGitStream &) = delete;
+
+    // Starts git; false with the reason in error when it cannot be started.
+    bool Start(const std::vector<std::string> &arguments, std::string &error);
+    int Handle() const { return FOut; }
+    // Gives up the read end (a reader that closes it takes it over).
+    int TakeHandle();
+    // Waits for git after its output was read; returns git's own message
+    // (or "git failed") when it did not succeed, empty when it did.
+    std::string Finish();
+
+private:
+    pid_t FPid = -1;
+    int FOut = -1;
+    int FErr = -1;
+    std::string FFailure; // what Finish found
+};
+
+// "git": a message for a run that could not start names the program.
+std::string GitFailure(const TGitResult &result);
