@@ -1,5 +1,6 @@
 #include "jsonreport.h"
 
+#include "asciicase.h"
 #include "options.h"
 
 #include <QString>
@@ -85,7 +86,7 @@ void TJsonReport::EndFile(const std::string &, const TFileSummary &summary)
         counts += Field("replaced", summary.Replaced) + Field("left", summary.Left)
             + (FKind == TRunKind::DryRun ? ",\"dryRun\":true" : ",\"dryRun\":false");
     if (summary.Detected.Known())
-        counts += ",\"detected\":" + JsonString(LowerCase(summary.Detected.Name))
+        counts += ",\"detected\":" + JsonString(AsciiLower(summary.Detected.Name))
             + Field("detectedConfidence", std::uint64_t(summary.Detected.Confidence));
     if (!summary.Error.empty())
         counts += ",\"error\":" + JsonString(summary.Error);

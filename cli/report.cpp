@@ -96,11 +96,3 @@ std::string DetectedText(const TEncodingGuess &guess)
     return "looks like " + name + " (confidence " + confidence + "); --fix --convert-from=" + guess.Name
            + " converts it to UTF-8";
 }
-
-std::string LowerCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}

@@ -82,5 +82,4 @@ std::string QuotedName(const std::string &file);
 // "looks like Windows-1252 (confidence 85%); --fix --convert-from=windows-1252
 // converts it to UTF-8", or "might be ..." for a weak guess.
 std::string DetectedText(const TEncodingGuess &guess);
-// ASCII letters in lower case, for names that JSON gives in one spelling.
-std::string LowerCase(std::string text);
+

@@ -1,5 +1,7 @@
 #include "markclasses.h"
 
+#include "asciicase.h"
+
 namespace {
 
 constexpr const char *Names[MarkClassCount] = {"invalid", "controls",   "invisible",  "bidi",
@@ -8,15 +10,6 @@ constexpr const char *Names[MarkClassCount] = {"invalid", "controls",   "invisib
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',';
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
 }
 
 } // namespace
@@ -49,7 +42,7 @@ bool ParseMarkClasses(std::string_view text, TMarkClasses &classes, std::string 
         while (end < text.size() && !IsSeparator(text[end]))
             ++end;
         const std::string_view written = text.substr(i, end - i);
-        const std::string name = Lower(written);
+        const std::string name = AsciiLower(written);
         i = end;
         any = true;
         if (name == "all") {

@@ -1,5 +1,7 @@
 #include "utf8rules.h"
 
+#include "asciicase.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -76,15 +78,6 @@ TUtf8MarkReason PropertyReason(char32_t codePoint, bool atDocumentStart)
     if (IsTypographic(codePoint))
         return TUtf8MarkReason::Typography;
     return TUtf8MarkReason::None;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
 }
 
 std::string InvalidValueText(std::string_view fileName, std::string_view key, std::string_view value,
@@ -197,7 +190,7 @@ TUtf8MarkReason ClassifyCodePoint(const TUtf8Rules &rules, char32_t codePoint, b
 
 TSettingValue<TEncoding> ParseEncodingSetting(std::string_view text, std::string_view fileName)
 {
-    const std::string value = Lower(text);
+    const std::string value = AsciiLower(text);
     if (value.empty() || value == "bytes")
         return {TEncoding::Bytes, {}};
     if (value == "utf-8" || value == "utf8")
