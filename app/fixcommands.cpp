@@ -134,7 +134,7 @@ bool TFixCommands::RemovalJoins(const TMarkUnit &unit) const
 
 TFixCommands::TSubstitutionTarget TFixCommands::SubstitutionAtCursor() const
 {
-    TSubstitutionTarget target{UnitAtCursor(), nullptr, {}};
+    TSubstitutionTarget target{UnitAtCursor(), nullptr, {}, {}};
     const TMarkUnit &unit = target.Unit;
     target.Replacement = unit.Marked ? Mode().Substitution(unit.Value) : nullptr;
     target.WholeCharacter = unit.Marked ? WholeCharacterRefusal(unit) : QString();

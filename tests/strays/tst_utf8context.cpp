@@ -207,7 +207,7 @@ private slots:
         const TDocumentSpans spans = SpansOf(text);
         QStringList wrong;
         ForEachMarkedUtf8(spans, 0, TotalSize(spans), mode.Marker(), [&](const TUtf8Unit &unit) {
-            if (unit.Start == 0 || unit.Start + unit.Length >= text.size())
+            if (unit.Start == 0 || unit.Start + unit.Length >= std::size_t(text.size()))
                 return true;
             const TMarkUnit before = mode.UnitAt(spans, unit.Start - 1);
             const TMarkUnit after = mode.UnitAt(spans, unit.Start + unit.Length);
