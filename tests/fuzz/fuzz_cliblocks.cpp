@@ -26,7 +26,8 @@ TCheckRules Rules(std::uint8_t flags)
     rules.MarkedBytes.Remove('\n');
     rules.MarkedBytes.Remove('\r');
     rules.Utf8.MarkedAscii = rules.MarkedBytes.AsciiPart();
-    rules.Utf8.MarkAllNonAscii = (flags & 2) != 0;
+    if (flags & 2)
+        rules.Utf8.Classes = rules.Utf8.Classes.With(TMarkClass::NonAscii);
     rules.Substitutions = DefaultSubstitutions();
     if (flags & 4) { // removals of ASCII and of invalid-looking bytes' neighbours
         rules.Substitutions.Bytes[0x01] = "";

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int value = 0; value < 128; ++value)
         if (value < 0x20 || value == 0x7F || (flags & 1 && value == '\t'))
             rules.MarkedAscii.Add(std::uint8_t(value));
-    rules.MarkAllNonAscii = (flags & 2) != 0;
+    if (flags & 2)
+        rules.Classes = rules.Classes.With(TMarkClass::NonAscii);
     if (flags & 4)
         rules.Allow = {0xA0, 0x200B, 0xFEFF};
     const TUtf8Marker marker(rules);
