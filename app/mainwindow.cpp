@@ -74,6 +74,11 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    // The children are destroyed after this part of the window: what they
+    // signal on the way (the dock hides, so its action unchecks) must not
+    // reach this window's members any more.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 namespace {
