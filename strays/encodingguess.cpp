@@ -40,12 +40,12 @@ constexpr TByteSet NotAscii()
     return set;
 }
 
-std::string Sample(const TDocumentSpans &spans)
+// The sample around the first byte outside ASCII (or NUL), which is at
+// first; none when there is no such byte.
+std::string Sample(const TDocumentSpans &spans, std::size_t first)
 {
     const std::size_t size = TotalSize(spans);
-    constexpr TByteSet notText = NotAscii();
-    const std::ptrdiff_t first = FindFirstInByteClass(spans, 0, size, notText);
-    const std::size_t from = first < 0 ? 0 : std::size_t(first) - std::min<std::size_t>(std::size_t(first), kLeadIn);
+    const std::size_t from = first - std::min(first, kLeadIn);
     const std::size_t end = std::min(size, from + kSample);
     std::string sample;
     sample.reserve(end - from);
@@ -64,10 +64,11 @@ TEncodingGuess GuessEncoding(const TDocumentSpans &spans)
 {
     if (LooksLikeUtf8(spans, kSample))
         return {};
-    const std::string sample = Sample(spans);
-    constexpr TByteSet notText = NotAscii();
-    if (std::none_of(sample.begin(), sample.end(), [&](char c) { return notText.Contains(std::uint8_t(c)); }))
+    // ASCII text has no other encoding to tell: nothing is copied for it.
+    const std::ptrdiff_t first = FindFirstInByteClass(spans, 0, TotalSize(spans), NotAscii());
+    if (first < 0)
         return {};
+    const std::string sample = Sample(spans, std::size_t(first));
     UErrorCode error = U_ZERO_ERROR;
     const std::unique_ptr<UCharsetDetector, TDetectorClose> detector(ucsdet_open(&error));
     ucsdet_setText(detector.get(), sample.data(), std::int32_t(sample.size()), &error);
