@@ -1,12 +1,23 @@
 #include "blockreader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TBlockReader::TBlockReader(std::size_t blockSize) : FBuffer(blockSize) {}
+TBlockReader::TBlockReader(std::size_t blockSize) : FBlockSize(blockSize) {}
+
+void TBlockReader::SizeBuffer(const struct stat &st)
+{
+    // A small file gets a buffer of its own size (and a byte to see its
+    // end), so that checking many small files costs no large buffer each.
+    std::size_t size = FBlockSize;
+    if (S_ISREG(st.st_mode) && st.st_size >= 0 && std::uint64_t(st.st_size) < FBlockSize)
+        size = std::min(FBlockSize, std::max<std::size_t>(4096, std::size_t(st.st_size) + 1));
+    FBuffer.resize(size);
+}
 
 TBlockReader::~TBlockReader()
 {
@@ -37,6 +48,7 @@ bool TBlockReader::Open(const std::string &path, bool regularOnly)
         return Fail(EISDIR);
     FIdentity = TFileIdentity::OfStat(st);
     FRegular = S_ISREG(st.st_mode);
+    SizeBuffer(st);
     if (regularOnly && !FRegular) {
         FError = "not a regular file";
         FAtEnd = true;
@@ -59,6 +71,7 @@ bool TBlockReader::OpenHandle(int handle)
         return Fail(errno);
     FIdentity = TFileIdentity::OfStat(st);
     FRegular = S_ISREG(st.st_mode);
+    SizeBuffer(st);
     return true;
 }
 
@@ -100,4 +113,9 @@ bool TBlockReader::ReadUnchanged() const
 {
     return FRegular && FAtEnd && FError.empty() && FRead == std::uint64_t(FIdentity.Size)
            && TFileIdentity::OfHandle(FHandle) == FIdentity;
+}
+
+bool TBlockReader::LooksBinary() const
+{
+    return std::memchr(FBuffer.data(), 0, FSize) != nullptr;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 class TBlockReader {
 public:
     explicit TBlockReader(std::size_t blockSize = std::size_t(256) << 10);
@@ -52,10 +54,14 @@ public:
     // the system shows no change to it since: no other program wrote,
     // truncated or extended it meanwhile.
     bool ReadUnchanged() const;
+    // Whether the block read holds a NUL byte, which text does not.
+    bool LooksBinary() const;
 
 private:
     bool Fail(int error);
+    void SizeBuffer(const struct stat &st);
 
+    std::size_t FBlockSize;
     std::vector<std::uint8_t> FBuffer;
     std::size_t FSize = 0;
     std::uint64_t FOffset = 0;

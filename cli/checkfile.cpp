@@ -12,6 +12,11 @@ TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheck
         failed.Error = reader.Error();
         return failed;
     }
+    if (listing.SkipBinary && reader.LooksBinary()) {
+        TFileSummary skipped;
+        skipped.Skipped = true;
+        return skipped;
+    }
     return CheckOpened(file, reader, encoding, rules, listing);
 }
 

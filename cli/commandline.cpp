@@ -7,8 +7,11 @@
 #include "gitdiff.h"
 #include "gitindex.h"
 #include "filerules.h"
+#include "filejobs.h"
 #include "fixfile.h"
+#include "recordedreport.h"
 #include "report.h"
+#include "treewalk.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -40,43 +43,75 @@ TRunKind RunKindOf(const TCliOptions &options)
     return options.DryRun ? TRunKind::DryRun : TRunKind::Fix;
 }
 
+// What became of one file: its summary, and with several jobs what it
+// reported, kept until the files before it are printed.
+struct TFileOutcome {
+    TFileSummary Summary;
+    std::unique_ptr<TRecordedReport> Recorded;
+    std::string RuleError;
+    bool Untouched = false; // with --diff: a file the change does not touch
+};
+
 // Goes through the files (with --staged, their blobs in git's index,
-// named by staged); returns the exit status.
+// named by staged) on the run's threads, printing them in their order;
+// returns the exit status.
 int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::vector<TStagedFile> &staged,
-             const TGitDiff *diff)
+             const TGitDiff *diff, const std::vector<TRunFile> &files, std::uint64_t filesFailed)
 {
-    TFileRules fileRules(rules, options.Encoding);
     const TRunKind kind = RunKindOf(options);
     const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, kind);
-    TListing listing{*report, options.MaxPerFile};
-    TFileSummary all;
-    std::uint64_t filesMarked = 0;
-    std::uint64_t filesFailed = 0;
-    std::uint64_t filesChecked = 0;
-    const std::size_t files = options.Staged ? staged.size() : options.Files.size();
-    for (std::size_t i = 0; i < files; ++i) {
-        const std::string &file = options.Staged ? staged[i].Name : options.Files[i];
+    const std::size_t count = options.Staged ? staged.size() : files.size();
+    const unsigned jobs = count <= 1 ? 1 : options.Jobs.value_or(DefaultJobCount());
+    // Each thread finds the .editorconfig rules with its own lookup.
+    std::vector<std::unique_ptr<TFileRules>> fileRules;
+    for (unsigned i = 0; i < std::max(jobs, 1u); ++i)
+        fileRules.push_back(std::make_unique<TFileRules>(rules, options.Encoding));
+    const auto work = [&](const TFileJob &job) {
+        const std::size_t i = job.Index;
+        TFileOutcome outcome;
+        const std::string &file = options.Staged ? staged[i].Name : files[i].Path;
+        TReport *target = report.get();
+        if (jobs > 1) {
+            outcome.Recorded = std::make_unique<TRecordedReport>(*report, [&job] { job.WaitForTurn(); });
+            target = outcome.Recorded.get();
+        }
+        TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files[i].Walked && !options.Binary};
         if (diff) {
             // A file the change does not touch has no finding to report.
             const std::string path = options.Staged && staged[i].Blob.rfind(":./", 0) != 0
                                          ? staged[i].Blob.substr(1)
                                          : diff->TopRelative(file);
             listing.Lines = diff->ForPath(path);
-            if (!listing.Lines)
-                continue;
+            if (!listing.Lines) {
+                outcome.Untouched = true;
+                return outcome;
+            }
         }
-        ++filesChecked;
         TEncoding encoding = TEncoding::Auto;
-        std::string ruleError;
-        const TCheckRules &forFile = fileRules.For(file, encoding, ruleError);
-        if (!ruleError.empty()) {
-            PrintError(QuotedName(file) + ": " + ruleError);
+        const TCheckRules &forFile = fileRules[job.Worker]->For(file, encoding, outcome.RuleError);
+        if (!outcome.RuleError.empty())
+            return outcome;
+        outcome.Summary = options.Staged            ? CheckStaged(staged[i], encoding, forFile, listing)
+                          : kind == TRunKind::Check ? CheckFile(file, encoding, forFile, listing)
+                                                    : FixFile(file, encoding, forFile, kind, listing);
+        return outcome;
+    };
+    TFileSummary all;
+    std::uint64_t filesMarked = 0;
+    std::uint64_t filesChecked = 0;
+    const auto done = [&](std::size_t i, TFileOutcome &outcome) {
+        const std::string &file = options.Staged ? staged[i].Name : files[i].Path;
+        const TFileSummary &summary = outcome.Summary;
+        if (outcome.Untouched || summary.Skipped)
+            return;
+        ++filesChecked;
+        if (!outcome.RuleError.empty()) {
+            PrintError(QuotedName(file) + ": " + outcome.RuleError);
             ++filesFailed;
-            continue;
+            return;
         }
-        const TFileSummary summary = options.Staged           ? CheckStaged(staged[i], encoding, forFile, listing)
-                                     : kind == TRunKind::Check ? CheckFile(file, encoding, forFile, listing)
-                                                               : FixFile(file, encoding, forFile, kind, listing);
+        if (outcome.Recorded)
+            outcome.Recorded->Replay();
         if (!summary.Error.empty()) {
             PrintError(QuotedName(file) + ": " + summary.Error);
             ++filesFailed;
@@ -88,7 +123,8 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
         all.Replaced += summary.Replaced;
         all.Left += summary.Left;
         filesMarked += summary.Marked > 0 ? 1 : 0;
-    }
+    };
+    RunFileJobs<TFileOutcome>(count, jobs, work, done);
     report->Total(all, filesChecked, filesMarked, filesFailed);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(std::string("standard output: ") + std::strerror(errno ? errno : EIO));
@@ -146,17 +182,25 @@ int RunCommandLine(int argc, char **argv)
     static char outputBuffer[1 << 16];
     if (!isatty(STDOUT_FILENO))
         std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    // Folders given are walked for their files.
+    std::vector<std::string> walkErrors;
+    std::vector<TRunFile> files = options.Staged ? std::vector<TRunFile>() : ExpandRunFiles(options.Files, walkErrors);
+    for (const std::string &error : walkErrors)
+        PrintError(error);
     TGitDiff diff;
-    TCliOptions chosen = options;
     if (options.Diff) {
+        std::vector<std::string> names;
+        for (const TRunFile &file : files)
+            names.push_back(file.Path);
         std::string error;
         if (!diff.Load(*options.Diff, options.Staged, error)
-            || (!options.Staged && !diff.AddUntracked(options.Files, error))) {
+            || (!options.Staged && !diff.AddUntracked(names, error))) {
             PrintError("--diff: " + error);
             return esTrouble;
         }
         if (options.Files.empty() && !options.Staged)
-            chosen.Files = diff.ChangedFiles();
+            for (std::string &name : diff.ChangedFiles())
+                files.push_back({std::move(name), false});
     }
     std::vector<TStagedFile> staged;
     if (options.Staged) {
@@ -167,5 +211,5 @@ int RunCommandLine(int argc, char **argv)
             return esTrouble;
         }
     }
-    return RunFiles(chosen, rules, staged, options.Diff ? &diff : nullptr);
+    return RunFiles(options, rules, staged, options.Diff ? &diff : nullptr, files, walkErrors.size());
 }

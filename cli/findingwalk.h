@@ -19,6 +19,9 @@ struct TListing {
     // --diff: only findings on these lines are listed and counted; all
     // when null.
     const TChangedLines *Lines = nullptr;
+    // A file found by walking a folder: when its first block holds a NUL
+    // byte it looks binary and is left out, with nothing reported.
+    bool SkipBinary = false;
 };
 
 class TFindingWalk {

@@ -109,6 +109,11 @@ TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRu
     // replaced by a fixed copy: refused before a byte is read.
     if (!reader.Open(file, true) || (!reader.First() && !reader.Error().empty()))
         return Failed(listing.Report, file, reader.Error());
+    if (listing.SkipBinary && reader.LooksBinary()) {
+        TFileSummary skipped;
+        skipped.Skipped = true;
+        return skipped;
+    }
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
     listing.Report.BeginFile(file, scanner.Encoding());
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());

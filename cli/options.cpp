@@ -6,7 +6,7 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
@@ -20,6 +20,8 @@ const option LongOptions[] = {
     {"mark", required_argument, nullptr, loMark},
     {"staged", no_argument, nullptr, loStaged},
     {"diff", optional_argument, nullptr, loDiff},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"binary", no_argument, nullptr, loBinary},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, loVersion},
@@ -75,6 +77,14 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
             return "--diff= needs a commit";
         options.Diff = value ? text : std::string("HEAD");
         break;
+    case loBinary: options.Binary = true; break;
+    case 'j': {
+        std::uint64_t jobs = 0;
+        if (!ParseCount(text, jobs) || jobs == 0 || jobs > 1024)
+            return "-j must be a number of jobs from 1 to 1024, not '" + text + "'";
+        options.Jobs = unsigned(jobs);
+        break;
+    }
     case 'q': options.Quiet = true; break;
     case 'h': options.Action = TCliAction::Help; break;
     case loVersion:
@@ -188,7 +198,7 @@ TParsedOptions ParseCliOptions(int argc, char **argv)
     // After the first error the scan goes on only to learn whether any
     // option of ours is there.
     for (;;) {
-        const int code = getopt_long(argc, arguments.data(), ":qh", LongOptions, nullptr);
+        const int code = getopt_long(argc, arguments.data(), ":qhj:", LongOptions, nullptr);
         if (code == -1)
             break;
         const char *argument = arguments[std::max(1, optind - 1)];
@@ -225,7 +235,11 @@ std::string CliHelpText()
            "Without options Sorvane opens its window. --check lists the marked bytes or\n"
            "characters of each FILE by the window's rules and sorvane.ini; --fix applies\n"
            "the substitution table to them in place, with a safe save. Neither needs a\n"
-           "display. A FILE of \"-\" is standard input (--check only).\n"
+           "display. A FILE of \"-\" is standard input (--check only). A FILE that is a\n"
+           "folder stands for the files below it, in the order of their names, leaving\n"
+           "out hidden files and folders (\".git\" among them), symbolic links, what\n"
+           "\".ignore\" files and, in a git work tree, \".gitignore\" files and\n"
+           "\".git/info/exclude\" exclude, and files that look binary.\n"
            "\n"
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
@@ -254,6 +268,11 @@ std::string CliHelpText()
            "                          REF (default HEAD; all lines of new files), by\n"
            "                          git diff; with --staged, the index against REF;\n"
            "                          without FILEs, the files the diff changes\n"
+           "  -j, --jobs=N            check N files at once (default: one per processor);\n"
+           "                          the findings of each file stay together and the\n"
+           "                          files are printed in their order\n"
+           "  --binary                also check files found in folders that look binary\n"
+           "                          (a NUL byte in their first 256 KiB)\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json|sarif|github\n"

@@ -32,7 +32,13 @@ struct TCliOptions {
     bool Staged = false;
     // --diff[=REF]: only the lines changed since REF (HEAD by default).
     std::optional<std::string> Diff;
-    // The files as given, byte for byte; "-" is standard input.
+    // -j, --jobs: the files checked at once; one per processor when unset.
+    std::optional<unsigned> Jobs;
+    // --binary: files found in folders are checked also when they look
+    // binary.
+    bool Binary = false;
+    // The files as given, byte for byte; "-" is standard input; a folder
+    // stands for the files in it.
     std::vector<std::string> Files;
 };
 

@@ -44,6 +44,8 @@ struct TFileSummary {
     std::string Note;
     // The encoding a file that is not UTF-8 looks like written in.
     TEncodingGuess Detected;
+    // Left out unread as binary (TListing::SkipBinary): nothing was reported.
+    bool Skipped = false;
 };
 
 class TReport {

@@ -4,6 +4,7 @@
 #include "byteclassscan.h"
 #include "diffhunks.h"
 #include "fixall.h"
+#include "ignorerules.h"
 #include "markingmode.h"
 #include "options.h"
 #include "substitutions.h"
@@ -293,6 +294,11 @@ private slots:
     void editorConfig();
     void staged_data();
     void staged();
+    void globMatches_data();
+    void globMatches();
+    void walksFolders_data();
+    void walksFolders();
+    void jobsKeepTheOrder();
 };
 
 void TestCli::initTestCase()
@@ -1504,4 +1510,104 @@ void TestCli::preCommitFramework()
     QVERIFY(project.Git({"add", "."}).Status == 0);
     run = project.Git({"run", "--all-files"}, QStringLiteral("pre-commit"));
     QVERIFY2(run.Status == 0, run.Out.constData());
+}
+
+void TestCli::globMatches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("matches");
+    const struct {
+        const char *pattern, *path;
+        bool matches;
+    } cases[] = {
+        {"*.log", "a.log", true},       {"*.log", "d/a.log", false}, // "*" stops at "/"
+        {"a?c", "abc", true},           {"a?c", "a/c", false},
+        {"[a-c]x", "bx", true},         {"[!a-c]x", "bx", false},   {"[!a-c]x", "dx", true},
+        {"[x", "[x", true},             {"\\*x", "*x", true},       {"\\*x", "ax", false},
+        {"**/b", "b", true},            {"**/b", "a/c/b", true},      {"a/**/b", "a/b", true},
+        {"a/**/b", "a/x/y/b", true},    {"a/**/b", "ab/b", false},    {"a/**", "a/x/y", true},
+        {"a/**", "b/x", false},         {"d/*.c", "d/e/f.c", false},  {"*", "", true},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%s on %s", c.pattern, c.path) << QString::fromUtf8(c.pattern) << QString::fromUtf8(c.path)
+                                                     << c.matches;
+}
+
+void TestCli::globMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, path);
+    QFETCH(bool, matches);
+    QCOMPARE(GlobMatches(pattern.toStdString(), path.toStdString()), matches);
+}
+
+// A folder stands for its files: in the order of their names, without what
+// the ignore files, hidden names, links and binary content leave out.
+void TestCli::walksFolders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder"); // where the program runs, in the tree
+    QTest::addColumn<QStringList>("files"); // the files reported, in order
+    QTest::newRow("whole tree") << QStringList{"."} << QString()
+                                << QStringList{"./a.txt", "./docs/keep.log", "./docs/z.txt", "./src/x.c", "./src/y/deep.txt"};
+    // The top's .gitignore holds for a folder below it.
+    QTest::newRow("subfolder") << QStringList{"docs"} << QString() << QStringList{"docs/keep.log", "docs/z.txt"};
+    QTest::newRow("from below, its parent") << QStringList{".."} << QStringLiteral("src")
+                                            << QStringList{"../a.txt", "../docs/keep.log", "../docs/z.txt", "../src/x.c",
+                                                           "../src/y/deep.txt"};
+    QTest::newRow("binary included") << QStringList{"--binary", "src"} << QString()
+                                     << QStringList{"src/data.bin", "src/x.c", "src/y/deep.txt"};
+    // A file named is checked whatever a walk would say of it.
+    QTest::newRow("named files") << QStringList{"build/out.txt", ".hidden/h.txt", "src/data.bin"} << QString()
+                                 << QStringList{"build/out.txt", ".hidden/h.txt", "src/data.bin"};
+}
+
+void TestCli::walksFolders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        QSKIP("git is not installed");
+    const TGitRepository repo(ProgramFolder());
+    QVERIFY(repo.Ok);
+    for (const char *name : {"src/y", "docs", "build", ".hidden", "src/gen"})
+        QVERIFY(QDir(repo.Path()).mkpath(QString::fromLatin1(name)));
+    const QByteArray stray = "x\x01\n";
+    for (const char *name : {"a.txt", "docs/z.txt", "docs/keep.log", "docs/other.log", "src/x.c", "src/y/deep.txt",
+                             "src/y/secret.txt", "build/out.txt", ".hidden/h.txt", "src/gen/g.c", ".dotfile"})
+        repo.Write(QString::fromLatin1(name), stray);
+    repo.Write(QStringLiteral("src/data.bin"), QByteArray("\x01\0\x02", 3));
+    repo.Write(QStringLiteral(".gitignore"), "/build/\n*.log\n!keep.log\n");
+    repo.Write(QStringLiteral("src/.ignore"), "secret.txt\ngen/\n");
+    QVERIFY(QFile::link(repo.Path() + QStringLiteral("/a.txt"), repo.Path() + QStringLiteral("/src/link.txt")));
+    const TRunResult run = Run(repo.Path() + '/' + folder, QStringList{"--check", "--config=" + FConfig} + arguments);
+    QCOMPARE(run.Status, 1);
+    QStringList reported;
+    for (const QByteArray &line : run.Out.split('\n'))
+        if (!line.startsWith("total:") && (line.endsWith(" marked byte") || line.endsWith(" marked bytes")))
+            reported << QString::fromUtf8(line.left(line.lastIndexOf(':')));
+    QCOMPARE(reported, files);
+}
+
+// Files checked on several threads are printed as on one: each file's
+// findings together, the files in their order, with the same total.
+void TestCli::jobsKeepTheOrder()
+{
+    const QString tree = Path(QStringLiteral("jobs"));
+    for (int i = 0; i < 60; ++i) {
+        const QString folder = tree + QStringLiteral("/d%1").arg(i % 7);
+        QVERIFY(QDir().mkpath(folder));
+        // Files of different sizes finish out of order.
+        WriteTestFile(folder + QStringLiteral("/f%1.txt").arg(i), MixedText(i % 5 == 0 ? 600 << 10 : 200 + i));
+    }
+    for (const char *format : {"--format=text", "--format=json", "--format=sarif"}) {
+        const TRunResult one = Run(tree, {"--check", "--config=" + FConfig, "-j1", format, "."});
+        const TRunResult four = Run(tree, {"--check", "--config=" + FConfig, "-j", "4", format, "."});
+        QCOMPARE(one.Status, 1);
+        QCOMPARE(four.Status, one.Status);
+        QVERIFY(one.Out.size() > 1000);
+        QVERIFY2(four.Out == one.Out, format);
+    }
 }

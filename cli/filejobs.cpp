@@ -1,0 +1,116 @@
+#include "filejobs.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <sched.h>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+unsigned DefaultJobCount()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The shared state of a run's threads.
+class TFileJobTurns {
+public:
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::size_t Handed = 0; // files handed on so far
+    bool Failed = false;    // a job or the caller threw: the workers stop
+
+    void WaitForTurn(std::size_t index)
+    {
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Failed || Handed == index; });
+        if (Failed)
+            throw std::runtime_error("stopped");
+    }
+};
+
+void TFileJob::WaitForTurn() const
+{
+    if (FTurns)
+        FTurns->WaitForTurn(Index);
+}
+
+void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shared_ptr<void>(const TFileJob &)> &work,
+                 const std::function<void(std::size_t, std::shared_ptr<void>)> &done)
+{
+    if (jobs <= 1 || count <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            done(i, work(TFileJob(i, 0, nullptr)));
+        return;
+    }
+    jobs = unsigned(std::min<std::size_t>(jobs, count));
+    // How far the workers may run ahead of the file handed on.
+    const std::size_t ahead = std::size_t(jobs) * 16;
+    TFileJobTurns turns;
+    std::mutex &mutex = turns.Mutex;
+    std::condition_variable &changed = turns.Changed;
+    std::vector<std::shared_ptr<void>> results(count);
+    std::size_t next = 0; // the next file a worker takes
+    std::exception_ptr failure;
+    const auto worker = [&](unsigned id) {
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return turns.Failed || next >= count || next < turns.Handed + ahead; });
+                if (turns.Failed || next >= count)
+                    return;
+                index = next++;
+            }
+            std::shared_ptr<void> result;
+            try {
+                result = work(TFileJob(index, id, &turns));
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!turns.Failed)
+                    failure = std::current_exception();
+                turns.Failed = true;
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard lock(mutex);
+            results[index] = std::move(result);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> threads;
+    for (unsigned id = 0; id < jobs; ++id)
+        threads.emplace_back(worker, id);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::shared_ptr<void> result;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return turns.Failed || results[i] != nullptr; });
+                if (turns.Failed)
+                    break;
+                result = std::move(results[i]);
+            }
+            done(i, std::move(result));
+            std::lock_guard lock(mutex);
+            ++turns.Handed;
+            changed.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!turns.Failed)
+            failure = std::current_exception();
+    }
+    {
+        // Workers still waiting for room or for their turn stop.
+        std::lock_guard lock(mutex);
+        turns.Failed = true;
+        changed.notify_all();
+    }
+    threads.clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}
