@@ -220,3 +220,51 @@ int RunCheckBench(const TBenchOptions &options)
     PrintFigure("grep_vs_read", grepSeconds / grepRead, "ratio");
     return 0;
 }
+
+// sorvane-bench tree DIR: `sorvane --check -q` on a whole tree against
+// ripgrep counting the same bytes (the default marked ranges as a byte
+// class) in it, both walking it on every processor and leaving out what
+// the ignore files, hidden names and binary content exclude. The tree is
+// read once first, so that both meet it in the page cache.
+int RunTreeBench(const TBenchOptions &options)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("sorvane.ini"));
+    QFile configFile(config);
+    if (!dir.isValid() || !configFile.open(QIODevice::WriteOnly) || configFile.write(DefaultConfig) < 0) {
+        std::fprintf(stderr, "cannot write a configuration\n");
+        return 1;
+    }
+    configFile.close();
+    const QString rg = QStringLiteral("rg");
+    const QStringList rgArguments = {QStringLiteral("-c"), QStringLiteral("--no-messages"),
+                                     QStringLiteral("(?-u)[\\x00-\\x09\\x0B\\x0C\\x0E-\\x1F\\x7F-\\xFF]"),
+                                     options.File};
+    const QStringList checkArguments = {QStringLiteral("--check"), QStringLiteral("-q"),
+                                        QStringLiteral("--config=") + config, options.File};
+    // Warms the page cache, and finds out whether ripgrep is there.
+    if (TimeProgram(rg, rgArguments, {0, 1}) < 0) {
+        std::fprintf(stderr, "ripgrep (rg) is needed as the reference\n");
+        return 1;
+    }
+    TimeProgram(program, checkArguments, {0, 1});
+    std::vector<double> checks;
+    std::vector<double> rgs;
+    for (int i = 0; i < options.Repeat; ++i) {
+        rgs.push_back(TimeProgram(rg, rgArguments, {0, 1}));
+        checks.push_back(TimeProgram(program, checkArguments, {0, 1}));
+    }
+    const double check = Median(checks);
+    const double reference = Median(rgs);
+    QStringList one = checkArguments;
+    one.insert(1, QStringLiteral("-j1"));
+    std::vector<double> singles;
+    for (int i = 0; i < options.Repeat; ++i)
+        singles.push_back(TimeProgram(program, one, {0, 1}));
+    PrintFigure("rg_s", reference, "s");
+    PrintFigure("tree_check_s", check, "s");
+    PrintFigure("tree_check_j1_s", Median(singles), "s");
+    PrintFigure("tree_vs_rg", check / reference, "ratio");
+    return check > 0 && reference > 0 ? 0 : 1;
+}

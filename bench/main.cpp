@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|strays|edit|open|undo|find|encodings FILE [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|check|keystroke|utf8|fixall|strays|edit|open|undo|find|encodings FILE, or tree DIR, [--repeat N] [--size WxH]\n");
     return 2;
 }
 
@@ -63,6 +63,7 @@ int main(int argc, char **argv)
         {QStringLiteral("next"), RunNextBench}, {QStringLiteral("prev"), RunPrevBench},
         {QStringLiteral("paint"), RunPaintBench},
         {QStringLiteral("check"), RunCheckBench},
+        {QStringLiteral("tree"), RunTreeBench},
         {QStringLiteral("keystroke"), RunKeystrokeBench},
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
         {QStringLiteral("undo"), RunUndoBench},

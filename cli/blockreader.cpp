@@ -56,7 +56,10 @@ bool TBlockReader::Open(const std::string &path, bool regularOnly)
     }
     if (regularOnly)
         fcntl(FHandle, F_SETFL, fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-    posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead helps a file of several blocks; a small one is read whole
+    // at once.
+    if (!FRegular || std::uint64_t(st.st_size) > FBuffer.size())
+        posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 

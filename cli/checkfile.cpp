@@ -26,7 +26,10 @@ TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncodin
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
     // Judged on the first block: a file that is not UTF-8 is mostly so
     // from its first letters outside ASCII.
-    const TEncodingGuess detected = GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}});
+    // (A report that prints nothing needs no guess.)
+    const TEncodingGuess detected = listing.Report.ListsFindings()
+                                        ? GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}})
+                                        : TEncodingGuess{};
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
     scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });

@@ -10,6 +10,7 @@
 #include "checkrules.h"
 
 #include <string>
+#include <unordered_map>
 
 class TFileRules {
 public:
@@ -22,8 +23,14 @@ public:
     const TCheckRules &For(const std::string &file, TEncoding &encoding, std::string &error);
 
 private:
+    // Whether the folder (absolute, without a final "/"; "" for the root)
+    // or one above it holds an .editorconfig: most trees hold none, and
+    // their files need no lookup then.
+    bool AnyEditorConfigAbove(const std::string &folder);
+
     const TCheckRules &FRules;
     std::optional<TEncoding> FEncoding;
     std::string FFolder; // the current folder, with a "/"
     TCheckRules FFileRules; // the last file's, when .editorconfig changed them
+    std::unordered_map<std::string, bool> FEditorConfigAbove;
 };

@@ -14,6 +14,8 @@ cd "$(dirname "$0")/.."
 PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev gdb git python3-jsonschema pre-commit libeditorconfig-dev"
 # Real text in many scripts for the tests of the UTF-8 rules: Unicode's emoji
 # test file, the locale data of many languages, spelling dictionaries.
+# The benchmark's reference for walking a tree (sorvane-bench tree).
+PACKAGES="$PACKAGES ripgrep"
 PACKAGES="$PACKAGES unicode-data unicode-cldr-core myspell-fa hunspell-ar hunspell-he hunspell-hi hunspell-bn hunspell-ml hunspell-si hunspell-th hunspell-lo"
 
 missing=""

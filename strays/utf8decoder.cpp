@@ -6,6 +6,7 @@
 #include "utf8sequence.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -102,6 +103,37 @@ const TClassBitmaps &ClassBitmaps()
     return bitmaps;
 }
 
+} // namespace
+
+// What a marker needs of its classes: built once per set of classes and
+// shared, since it takes a walk over every block of code points, and a run
+// over many small files makes a marker for each.
+struct TClassTables {
+    std::vector<std::uint64_t> MarkedBits;
+    std::vector<std::uint64_t> CleanBlocks;
+};
+
+namespace {
+
+std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<TMarkClasses, std::shared_ptr<const TClassTables>>> made;
+    std::lock_guard lock(mutex);
+    for (const auto &[key, tables] : made)
+        if (key == classes)
+            return tables;
+    auto tables = std::make_shared<TClassTables>();
+    tables->MarkedBits = ClassBitmaps().For(classes);
+    constexpr std::uint32_t Blocks = CodePointLimit / 64;
+    tables->CleanBlocks.assign(Blocks / 64, 0);
+    for (std::uint32_t block = 2; block < Blocks && !classes.Has(TMarkClass::NonAscii); ++block)
+        if (tables->MarkedBits[block] == 0 && !LookAlikeInBlock(block))
+            tables->CleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
+    made.emplace_back(classes, tables);
+    return tables;
+}
+
 // Up to four bytes from start on, read in place when they lie in one piece.
 struct TByteWindow {
     std::uint8_t Copy[4];
@@ -130,15 +162,10 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 } // namespace
 
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
-    : FRules(rules), FAllowSorted(rules.Allow),
-      FMarkedBits(std::make_shared<const std::vector<std::uint64_t>>(ClassBitmaps().For(rules.Classes)))
+    : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
+      FMarkedBits(FTables->MarkedBits.data()), FCleanBlocks(FTables->CleanBlocks.data())
 {
     std::sort(FAllowSorted.begin(), FAllowSorted.end());
-    constexpr std::uint32_t Blocks = CodePointLimit / 64;
-    FCleanBlocks.assign(Blocks / 64, 0);
-    for (std::uint32_t block = 2; block < Blocks && !rules.MarkAllNonAscii(); ++block)
-        if ((*FMarkedBits)[block] == 0 && !LookAlikeInBlock(block))
-            FCleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
     for (unsigned value = 0; value < 0x80 && rules.Classes.Has(TMarkClass::Controls); ++value)
         if (rules.MarkedAscii.Contains(std::uint8_t(value)) && !Allowed(value))
             FMarkedAscii.Add(std::uint8_t(value));
@@ -171,7 +198,7 @@ bool TUtf8Marker::IsMarked(char32_t codePoint, bool atDocumentStart) const
     if (codePoint < 0x80)
         return FMarkedAscii.Contains(std::uint8_t(codePoint));
     const bool marked = FRules.MarkAllNonAscii()
-                        || (((*FMarkedBits)[codePoint >> 6] >> (codePoint & 63) & 1)
+                        || ((FMarkedBits[codePoint >> 6] >> (codePoint & 63) & 1)
                             && !(codePoint == 0xFEFF && atDocumentStart));
     return marked && !Allowed(codePoint);
 }

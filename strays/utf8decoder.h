@@ -53,11 +53,13 @@ private:
 
     TUtf8Rules FRules;
     std::vector<char32_t> FAllowSorted;
+    // The tables of the chosen classes, shared by every marker with them.
+    std::shared_ptr<const struct TClassTables> FTables;
     // Bit c: the non-ASCII code point c is marked for its properties under
     // the chosen classes.
-    std::shared_ptr<const std::vector<std::uint64_t>> FMarkedBits;
+    const std::uint64_t *FMarkedBits;
     // Bit b: CleanBlock(b).
-    std::vector<std::uint64_t> FCleanBlocks;
+    const std::uint64_t *FCleanBlocks;
     TByteSet FMarkedAscii{};
     TByteSet FCandidates{};
     TByteSet FCleanLeads{};

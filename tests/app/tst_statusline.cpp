@@ -377,7 +377,7 @@ private slots:
         QTest::addColumn<QByteArray>("typed"); // hex digits, overwriting
         QTest::addColumn<QString>("when");
         const int slice = int(TDocumentStatistics::SliceBytes);
-        for (const QString when : {QStringLiteral("ready"), QStringLiteral("lines"), QStringLiteral("inventory")}) {
+        for (const QString &when : {QStringLiteral("ready"), QStringLiteral("lines"), QStringLiteral("inventory")}) {
             const QByteArray tag = when.toLatin1();
             QTest::newRow("bytes: the only 0x02 goes, " + tag) << false << slice + 7 << QByteArray("61") << when;
             QTest::newRow("bytes: a 0x03 comes, " + tag) << false << 5 << QByteArray("03") << when;

@@ -346,8 +346,9 @@ void TestCli::exitStatus_data()
                            << QByteArray("empty.txt: no marked bytes") << QByteArray();
     QTest::newRow("missing") << QStringList{check, "missing.txt"} << QByteArray() << 2 << QByteArray()
                              << QByteArray("sorvane: missing.txt: No such file or directory");
-    QTest::newRow("directory") << QStringList{check, "folder"} << QByteArray() << 2 << QByteArray()
-                               << QByteArray("sorvane: folder: Is a directory");
+    // A folder stands for the files in it: this one holds none.
+    QTest::newRow("empty folder") << QStringList{check, "folder"} << QByteArray() << 0
+                                  << QByteArray("total: no marked bytes in 0 of 0 files") << QByteArray();
     QTest::newRow("stdin clean") << QStringList{check, "-"} << QByteArray("a\r\nb") << 0
                                  << QByteArray("<stdin>: no marked bytes") << QByteArray();
     QTest::newRow("stdin marked") << QStringList{check, "-"} << QByteArray("a\r\n\x7F") << 1
