@@ -12,10 +12,10 @@ cd "$(dirname "$0")/.."
 # clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes)
 # build the checked build of scripts/sanitize.sh and the fuzz targets.
 PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev gdb git python3-jsonschema pre-commit libeditorconfig-dev"
-# Real text in many scripts for the tests of the UTF-8 rules: Unicode's emoji
-# test file, the locale data of many languages, spelling dictionaries.
 # The benchmark's reference for walking a tree (sorvane-bench tree).
 PACKAGES="$PACKAGES ripgrep"
+# Real text in many scripts for the tests of the UTF-8 rules: Unicode's emoji
+# test file, the locale data of many languages, spelling dictionaries.
 PACKAGES="$PACKAGES unicode-data unicode-cldr-core myspell-fa hunspell-ar hunspell-he hunspell-hi hunspell-bn hunspell-ml hunspell-si hunspell-th hunspell-lo"
 
 missing=""
