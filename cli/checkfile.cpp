@@ -33,6 +33,7 @@ TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncodin
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
     scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
+    walk.Finish();
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;
     summary.Error = reader.Error();

@@ -75,7 +75,8 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
             outcome.Recorded = std::make_unique<TRecordedReport>(*report, [&job] { job.WaitForTurn(); });
             target = outcome.Recorded.get();
         }
-        TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files[i].Walked && !options.Binary};
+        TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files[i].Walked && !options.Binary,
+                         options.Strict};
         if (diff) {
             // A file the change does not touch has no finding to report.
             const std::string path = options.Staged && staged[i].Blob.rfind(":./", 0) != 0

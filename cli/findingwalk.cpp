@@ -1,5 +1,7 @@
 #include "findingwalk.h"
 
+#include <limits>
+
 TFindingWalk::TFindingWalk(const std::string &file, const TMarkScanner &scanner, TListing listing,
                            bool withSubstitutions)
     : FFile(file), FScanner(scanner), FListing(listing), FWithSubstitutions(withSubstitutions),
@@ -11,10 +13,20 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
 {
     std::uint64_t substitutable = 0;
     std::size_t from = block.Begin;
-    while (FWithSubstitutions || Listing() || FListing.Lines) {
+    FAllowedUnits.clear();
+    FAllowances.Scan(block);
+    while (FWithSubstitutions || Listing() || FListing.Lines || FAllowances.Active()) {
         const TMarkUnit unit = FScanner.NextMarked(block, from);
         if (unit.Length == 0)
             break;
+        if (FAllowances.Active()) {
+            PassAllowances(block, block.Offset + unit.Start);
+            if (FAllowances.Allows(block.Offset + unit.Start, unit.Value, FScanner.ClassName(unit))) {
+                FAllowedUnits.emplace_back(unit.Start, unit.Start + unit.Length);
+                from = unit.Start + unit.Length;
+                continue;
+            }
+        }
         if (!OnListedLine(block, unit)) {
             const std::size_t end = unit.Start + unit.Length;
             FPosition.StepOver(block.Data + unit.Start, unit.Length, end < block.Size ? block.Data[end] : -1);
@@ -32,9 +44,10 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
         from = unit.Start + unit.Length;
     }
     // Past the listed ones, the units are only counted, in one pass.
-    if (!FWithSubstitutions && !Listing() && !FListing.Lines)
+    if (!FWithSubstitutions && !Listing() && !FListing.Lines && !FAllowances.Active())
         FSummary.Marked += FScanner.CountMarked(block, from);
-    if (Listing() || FListing.Lines)
+    PassAllowances(block, block.Offset + block.Cut);
+    if (Listing() || FListing.Lines || FListing.Strict)
         FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + block.Cut,
                             block.Cut < block.Size ? block.Data[block.Cut] : -1);
     return substitutable;
@@ -73,4 +86,41 @@ void TFindingWalk::List(const TBlock &block, const TMarkUnit &unit, const std::s
     FListing.Report.Finding(FFile, finding);
     ++FSummary.Listed;
     FPosition.StepOver(data + unit.Start, unit.Length, end < size ? data[end] : -1);
+}
+
+void TFindingWalk::PassAllowances(const TBlock &block, std::uint64_t offset)
+{
+    if (FListing.Strict) {
+        for (TInlineAllowance &allowance : FAllowances.Open())
+            if (allowance.Line == 0 && allowance.Marker < offset && allowance.Marker >= block.Offset) {
+                FPosition.AdvanceTo(block.Data, block.Offset, allowance.Marker, block.Data[allowance.Marker - block.Offset]);
+                allowance.Line = FPosition.Line();
+                allowance.Column = FPosition.Column();
+            }
+    }
+    for (const TInlineAllowance &allowance : FAllowances.TakeEnded(offset))
+        ListUnused(allowance);
+}
+
+void TFindingWalk::Finish()
+{
+    for (const TInlineAllowance &allowance : FAllowances.TakeEnded(std::numeric_limits<std::uint64_t>::max()))
+        ListUnused(allowance);
+}
+
+void TFindingWalk::ListUnused(const TInlineAllowance &allowance)
+{
+    if (!FListing.Strict || allowance.Used)
+        return;
+    ++FSummary.Marked;
+    if (!Listing())
+        return;
+    TFinding finding;
+    finding.Line = allowance.Line;
+    finding.Column = allowance.Column;
+    finding.Offset = allowance.Marker;
+    finding.Name = "\"" + allowance.Text + "\" allows nothing here";
+    finding.Class = "allowance";
+    FListing.Report.Finding(FFile, finding);
+    ++FSummary.Listed;
 }

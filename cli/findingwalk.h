@@ -5,12 +5,15 @@
 #pragma once
 
 #include "diffhunks.h"
+#include "inlineallowance.h"
 #include "lineposition.h"
 #include "markscanner.h"
 #include "report.h"
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TListing {
     TReport &Report;
@@ -22,6 +25,8 @@ struct TListing {
     // A file found by walking a folder: when its first block holds a NUL
     // byte it looks binary and is left out, with nothing reported.
     bool SkipBinary = false;
+    // --strict: an inline allowance that allows nothing is a finding.
+    bool Strict = false;
 };
 
 class TFindingWalk {
@@ -33,7 +38,14 @@ public:
     // fix replaces (0 unless withSubstitutions).
     std::uint64_t Block(const TBlock &block);
 
+    // Ends the file: with Strict, lists the allowances that allowed
+    // nothing and are still open.
+    void Finish();
+
     TFileSummary &Summary() { return FSummary; }
+    // The units of the last block that an inline allowance holds (start
+    // and end in the block), which a fix leaves as they are.
+    const std::vector<std::pair<std::size_t, std::size_t>> &AllowedUnits() const { return FAllowedUnits; }
 
 private:
     bool Listing() const;
@@ -41,6 +53,10 @@ private:
     // without them); moves the position to it.
     bool OnListedLine(const TBlock &block, const TMarkUnit &unit);
     void List(const TBlock &block, const TMarkUnit &unit, const std::string *replacement, std::string left);
+    // With Strict: notes where the allowances found before offset stand,
+    // and lists those that ended by then having allowed nothing.
+    void PassAllowances(const TBlock &block, std::uint64_t offset);
+    void ListUnused(const TInlineAllowance &allowance);
 
     const std::string &FFile;
     const TMarkScanner &FScanner;
@@ -48,4 +64,6 @@ private:
     bool FWithSubstitutions;
     TLinePosition FPosition;
     TFileSummary FSummary;
+    TInlineAllowances FAllowances;
+    std::vector<std::pair<std::size_t, std::size_t>> FAllowedUnits;
 };

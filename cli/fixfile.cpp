@@ -35,6 +35,7 @@ public:
             if (!FDryRun)
                 FOutput.Keep(block.Data + block.Begin, own);
             FLeft.Add(block.Data + block.Begin, own);
+            FAllowedKept += FWalk.AllowedUnits().size();
             return;
         }
         // The block is fixed in pieces whose result stays within a bound,
@@ -47,7 +48,7 @@ public:
             TBlock piece = block;
             piece.Begin = from;
             piece.Cut = FScanner.FixPieceEnd(block, from, pieceLimit);
-            replaced += FixPiece(piece);
+            replaced += FixAround(piece);
             from = piece.Cut;
         }
         FLeftOut += withSubstitution - replaced;
@@ -55,7 +56,12 @@ public:
 
     // What is marked in the result, counted over the result as a whole: a
     // fix changes the neighbours that the rules judge a unit with.
-    void CountLeft() { FWalk.Summary().Left = FLeft.Finish(); }
+    // The units that allowances held were kept and are not counted.
+    void CountLeft()
+    {
+        const std::uint64_t left = FLeft.Finish();
+        FWalk.Summary().Left = left > FAllowedKept ? left - FAllowedKept : 0;
+    }
     void Commit(const TFileIdentity &read) { FOutput.Commit(read); }
     bool Written() const { return FOutput.Open(); }
     TFileSummary &Summary() { return FWalk.Summary(); }
@@ -64,6 +70,33 @@ public:
     std::uint64_t LeftOut() const { return FLeftOut; }
 
 private:
+    // Fixes the piece but for the units that inline allowances hold, which
+    // stay as they are; returns the number of units replaced.
+    std::uint64_t FixAround(const TBlock &piece)
+    {
+        std::uint64_t replaced = 0;
+        std::size_t from = piece.Begin;
+        for (const auto &[start, end] : FWalk.AllowedUnits()) {
+            if (end <= from || start >= piece.Cut)
+                continue;
+            TBlock before = piece;
+            before.Begin = from;
+            before.Cut = start;
+            if (before.Cut > before.Begin)
+                replaced += FixPiece(before);
+            if (!FDryRun)
+                FOutput.Keep(piece.Data + start, end - start);
+            FLeft.Add(piece.Data + start, end - start);
+            ++FAllowedKept;
+            from = end;
+        }
+        TBlock rest = piece;
+        rest.Begin = from;
+        if (rest.Cut > rest.Begin)
+            replaced += FixPiece(rest);
+        return replaced;
+    }
+
     // Fixes the piece's own units and writes the result; returns the number
     // of units replaced.
     std::uint64_t FixPiece(const TBlock &piece)
@@ -84,6 +117,7 @@ private:
     TMarkedCount FLeft;
     TByteBuffer FFixed;          // the last piece fixed, its memory reused
     std::uint64_t FLeftOut = 0;
+    std::uint64_t FAllowedKept = 0; // units kept for inline allowances
 };
 
 TFileSummary Failed(TReport &report, const std::string &file, const std::string &reason)

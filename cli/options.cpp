@@ -6,7 +6,7 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary, loStrict };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
@@ -22,6 +22,7 @@ const option LongOptions[] = {
     {"diff", optional_argument, nullptr, loDiff},
     {"jobs", required_argument, nullptr, 'j'},
     {"binary", no_argument, nullptr, loBinary},
+    {"strict", no_argument, nullptr, loStrict},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, loVersion},
@@ -78,6 +79,7 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
         options.Diff = value ? text : std::string("HEAD");
         break;
     case loBinary: options.Binary = true; break;
+    case loStrict: options.Strict = true; break;
     case 'j': {
         std::uint64_t jobs = 0;
         if (!ParseCount(text, jobs) || jobs == 0 || jobs > 1024)
@@ -150,6 +152,8 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
         return "--staged checks git's index and cannot take --fix (fix the files, then stage them)";
     if (options.Diff && fix)
         return "--diff goes with --check";
+    if (options.Strict && fix)
+        return "--strict goes with --check";
     if (options.Staged || options.Diff) {
         for (const std::string &file : options.Files)
             if (file == StandardInputName)
@@ -273,6 +277,8 @@ std::string CliHelpText()
            "                          files are printed in their order\n"
            "  --binary                also check files found in folders that look binary\n"
            "                          (a NUL byte in their first 256 KiB)\n"
+           "  --strict                also report each inline \"sorvane-allow\" that\n"
+           "                          allows nothing (class allowance)\n"
            "  --config=FILE           read FILE instead of the window's sorvane.ini\n"
            "  --max-per-file=N        list at most N findings per file (all are counted)\n"
            "  --format=text|json|sarif|github\n"
@@ -303,6 +309,11 @@ std::string CliHelpText()
            "utf-8-bom (UTF-8 mode) or latin1 (Bytes mode), indent_style = tab (TAB is\n"
            "not marked), sorvane_allow = U+XXXX... and sorvane_mark = nonascii. The\n"
            "mode given by --encoding, then by sorvane.ini, wins over charset.\n"
+           "\n"
+           "A line holding \"sorvane-allow\" and then code points or class names, in\n"
+           "any comment (\"// sorvane-allow U+00A0\", \"# sorvane-allow: bidi\"),\n"
+           "allows them on that line and the next: they are neither reported nor\n"
+           "fixed there.\n"
            "\n"
            "--fix writes a new file in place of each one it changes: a changed file\n"
            "with other hard links keeps its old contents under those names (a message\n"

@@ -37,6 +37,8 @@ struct TCliOptions {
     // --binary: files found in folders are checked also when they look
     // binary.
     bool Binary = false;
+    // --strict: an inline "sorvane-allow" that allows nothing is a finding.
+    bool Strict = false;
     // The files as given, byte for byte; "-" is standard input; a folder
     // stands for the files in it.
     std::vector<std::string> Files;

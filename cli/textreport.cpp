@@ -47,9 +47,14 @@ void TTextReport::Finding(const std::string &, const TFinding &finding)
     AppendNumber(line, finding.Offset, 16);
     line += ": ";
     line += finding.Name;
-    line += " (";
-    AppendHexBytes(line, finding.Bytes);
-    line += ") [";
+    // A finding of no bytes (an allowance that allows nothing) has none
+    // to show.
+    if (!finding.Bytes.empty()) {
+        line += " (";
+        AppendHexBytes(line, finding.Bytes);
+        line += ')';
+    }
+    line += " [";
     line += finding.Class;
     line += ']';
     if (finding.Replacement) {

@@ -299,6 +299,8 @@ private slots:
     void walksFolders_data();
     void walksFolders();
     void jobsKeepTheOrder();
+    void inlineAllowances_data();
+    void inlineAllowances();
 };
 
 void TestCli::initTestCase()
@@ -1611,4 +1613,60 @@ void TestCli::jobsKeepTheOrder()
         QVERIFY(one.Out.size() > 1000);
         QVERIFY2(four.Out == one.Out, format);
     }
+}
+
+// "sorvane-allow" in the file allows what it names on its line and the
+// next, in --check and --fix alike; --strict reports one that allows
+// nothing.
+void TestCli::inlineAllowances_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArrayList>("lines"); // the findings' line:column, in order
+    QTest::addColumn<QByteArray>("fixed");     // after --fix; empty: not run
+    const QByteArray nbsp = "\xC2\xA0";
+    QTest::newRow("its line and the next")
+        << "a" + nbsp + "b // sorvane-allow U+00A0\nc" + nbsp + "\nd" + nbsp + "\n" << QStringList() << 1
+        << QByteArrayList{"3:2"} << "a" + nbsp + "b // sorvane-allow U+00A0\nc" + nbsp + "\nd \n";
+    QTest::newRow("the line before it is not allowed")
+        << "a" + nbsp + "\n# sorvane-allow: U+00A0\n" << QStringList() << 1 << QByteArrayList{"1:2"} << QByteArray();
+    QTest::newRow("classes, in another comment syntax")
+        << "x\xE2\x80\x8By <!-- sorvane-allow invisible, spaces -->\n" + nbsp + "\n" << QStringList() << 0
+        << QByteArrayList{} << "x\xE2\x80\x8By <!-- sorvane-allow invisible, spaces -->\n" + nbsp + "\n";
+    QTest::newRow("only what it names") << "x\xE2\x80\x8B" + nbsp + " -- sorvane-allow U+00A0\n" << QStringList() << 1
+                                        << QByteArrayList{"1:2"} << "x" + nbsp + " -- sorvane-allow U+00A0\n";
+    QTest::newRow("CRLF lines") << "sorvane-allow U+00A0\r\n" + nbsp + "\r\n" + nbsp + "\r\n" << QStringList() << 1
+                                << QByteArrayList{"3:1"} << QByteArray();
+    QTest::newRow("strict: one that allows nothing")
+        << "// sorvane-allow U+200B\nplain\nz" + nbsp + "\n" << QStringList{"--strict"} << 1
+        << QByteArrayList{"1:4", "3:2"} << QByteArray();
+    QTest::newRow("strict: one that allows something")
+        << "// sorvane-allow U+00A0\n" + nbsp + "\n" << QStringList{"--strict"} << 0 << QByteArrayList{} << QByteArray();
+}
+
+void TestCli::inlineAllowances()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, fixed);
+    const QString file = Path(QStringLiteral("allow.txt"));
+    WriteTestFile(file, content);
+    const QStringList common{"--config=" + FConfig, "--encoding=utf-8"};
+    const TRunResult run = Run(FDir.path(), QStringList{"--check"} + common + arguments + QStringList{file});
+    QCOMPARE(run.Status, status);
+    QByteArrayList reported;
+    for (const QByteArray &line : run.Out.split('\n'))
+        if (line.contains(": offset 0x")) {
+            const QList<QByteArray> parts = line.mid(file.toUtf8().size() + 1).split(':');
+            reported << parts[0] + ':' + parts[1];
+        }
+    QCOMPARE(reported, lines);
+    if (fixed.isEmpty())
+        return;
+    const TRunResult fix = Run(FDir.path(), QStringList{"--fix"} + common + QStringList{file});
+    QCOMPARE(ReadTestFile(file), fixed);
+    QCOMPARE(fix.Status, 0);
 }
