@@ -1,6 +1,7 @@
 #include "checkfile.h"
 
 #include "blockreader.h"
+#include "checkrules.h"
 #include "markscanner.h"
 
 TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TListing listing)
@@ -24,6 +25,7 @@ TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncodin
                          const TCheckRules &rules, TListing listing)
 {
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    listing.EndOfLine = rules.EndOfLine;
     // Judged on the first block: a file that is not UTF-8 is mostly so
     // from its first letters outside ASCII.
     // (A report that prints nothing needs no guess.)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "byteset.h"
+#include "linebreaks.h"
 #include "substitutions.h"
 #include "utf8rules.h"
 
@@ -29,6 +30,9 @@ struct TCheckRules {
     // [Substitutions], or the defaults when the section is missing; read
     // for --fix only, where a bad line is an error.
     TSubstitutions Substitutions;
+    // .editorconfig's end_of_line for the file: line ends of another kind
+    // are findings, which --fix makes of this kind. None: not checked.
+    TLineEndStyle EndOfLine = TLineEndStyle::None;
 };
 
 // Fills the rules from --config, or from the file the window reads; a

@@ -74,5 +74,7 @@ const TCheckRules &TFileRules::For(const std::string &file, TEncoding &encoding,
             FFileRules.Utf8.Allow.push_back(allowed);
     if (found.Mark && !FRules.ClassesGiven)
         FFileRules.Utf8.Classes = *found.Mark;
+    if (found.EndOfLine)
+        FFileRules.EndOfLine = *found.EndOfLine;
     return FFileRules;
 }

@@ -23,6 +23,7 @@ std::string_view RuleDescription(std::string_view rule)
         {"lookalikes", "A character that looks like another, more common one."},
         {"typography", "A typographic character where plain ASCII is expected."},
         {"nonascii", "A character outside ASCII."},
+        {"lineends", "A line end of another kind than .editorconfig's end_of_line asks for."},
         {"allowance", "An inline sorvane-allow that allows nothing on its lines (--strict)."},
     };
     for (const TRule &known : Rules)

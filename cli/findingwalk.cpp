@@ -13,16 +13,28 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
 {
     std::uint64_t substitutable = 0;
     std::size_t from = block.Begin;
-    FAllowedUnits.clear();
+    FSeparateUnits.clear();
     FAllowances.Scan(block);
-    while (FWithSubstitutions || Listing() || FListing.Lines || FAllowances.Active()) {
+    FindForeignLineEnds(block, FListing.EndOfLine, FLineEnds);
+    std::size_t lineEnd = 0;
+    // The line ends before the offset, in their place among the units.
+    const auto passLineEnds = [&](std::size_t upTo) {
+        for (; lineEnd < FLineEnds.size() && FLineEnds[lineEnd].Start < upTo; ++lineEnd)
+            if (LineEnd(block, FLineEnds[lineEnd]))
+                ++substitutable;
+    };
+    while (FWithSubstitutions || Listing() || FListing.Lines || FAllowances.Active() || !FLineEnds.empty()) {
         const TMarkUnit unit = FScanner.NextMarked(block, from);
         if (unit.Length == 0)
             break;
+        passLineEnds(unit.Start);
+        // A line end marked as a unit is that unit's.
+        if (lineEnd < FLineEnds.size() && FLineEnds[lineEnd].Start == unit.Start)
+            ++lineEnd;
         if (FAllowances.Active()) {
             PassAllowances(block, block.Offset + unit.Start);
             if (FAllowances.Allows(block.Offset + unit.Start, unit.Value, FScanner.ClassName(unit))) {
-                FAllowedUnits.emplace_back(unit.Start, unit.Start + unit.Length);
+                FSeparateUnits.push_back({unit.Start, unit.Start + unit.Length, nullptr});
                 from = unit.Start + unit.Length;
                 continue;
             }
@@ -43,8 +55,9 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
             List(block, unit, replacement, std::move(left));
         from = unit.Start + unit.Length;
     }
+    passLineEnds(block.Cut);
     // Past the listed ones, the units are only counted, in one pass.
-    if (!FWithSubstitutions && !Listing() && !FListing.Lines && !FAllowances.Active())
+    if (!FWithSubstitutions && !Listing() && !FListing.Lines && !FAllowances.Active() && FLineEnds.empty())
         FSummary.Marked += FScanner.CountMarked(block, from);
     PassAllowances(block, block.Offset + block.Cut);
     if (Listing() || FListing.Lines || FListing.Strict)
@@ -123,4 +136,27 @@ void TFindingWalk::ListUnused(const TInlineAllowance &allowance)
     finding.Class = "allowance";
     FListing.Report.Finding(FFile, finding);
     ++FSummary.Listed;
+}
+
+bool TFindingWalk::LineEnd(const TBlock &block, const TLineEndFinding &lineEnd)
+{
+    FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + lineEnd.ShownStart, block.Data[lineEnd.ShownStart]);
+    if (FListing.Lines && !FListing.Lines->Contains(FPosition.Line()))
+        return false;
+    ++FSummary.Marked;
+    if (FWithSubstitutions)
+        FSeparateUnits.push_back({lineEnd.Start, lineEnd.Start + 1, lineEnd.Replacement});
+    if (Listing()) {
+        TFinding finding;
+        finding.Line = FPosition.Line();
+        finding.Column = FPosition.Column();
+        finding.Offset = block.Offset + lineEnd.ShownStart;
+        finding.Name = lineEnd.Name;
+        finding.Class = "lineends";
+        finding.Bytes = {reinterpret_cast<const char *>(block.Data + lineEnd.ShownStart), lineEnd.ShownLength};
+        finding.Replacement = FWithSubstitutions ? lineEnd.ShownReplacement : nullptr;
+        FListing.Report.Finding(FFile, finding);
+        ++FSummary.Listed;
+    }
+    return FWithSubstitutions;
 }

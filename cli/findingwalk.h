@@ -6,6 +6,7 @@
 
 #include "diffhunks.h"
 #include "inlineallowance.h"
+#include "lineendcheck.h"
 #include "lineposition.h"
 #include "markscanner.h"
 #include "report.h"
@@ -27,6 +28,17 @@ struct TListing {
     bool SkipBinary = false;
     // --strict: an inline allowance that allows nothing is a finding.
     bool Strict = false;
+    // The line ends the file should have (.editorconfig's end_of_line);
+    // others are findings. None: not checked.
+    TLineEndStyle EndOfLine = TLineEndStyle::None;
+};
+
+// A unit that a fix treats apart from "Fix all": kept as it is (an inline
+// allowance holds it), or given a replacement of its own (a line end).
+struct TSeparateUnit {
+    std::size_t Start = 0; // in the block
+    std::size_t End = 0;
+    const std::string *Replacement = nullptr; // null: kept
 };
 
 class TFindingWalk {
@@ -43,9 +55,8 @@ public:
     void Finish();
 
     TFileSummary &Summary() { return FSummary; }
-    // The units of the last block that an inline allowance holds (start
-    // and end in the block), which a fix leaves as they are.
-    const std::vector<std::pair<std::size_t, std::size_t>> &AllowedUnits() const { return FAllowedUnits; }
+    // The units of the last block that a fix treats apart, in order.
+    const std::vector<TSeparateUnit> &SeparateUnits() const { return FSeparateUnits; }
 
 private:
     bool Listing() const;
@@ -57,6 +68,9 @@ private:
     // and lists those that ended by then having allowed nothing.
     void PassAllowances(const TBlock &block, std::uint64_t offset);
     void ListUnused(const TInlineAllowance &allowance);
+    // Counts and lists a line end of the wrong kind; returns whether a fix
+    // replaces it.
+    bool LineEnd(const TBlock &block, const TLineEndFinding &lineEnd);
 
     const std::string &FFile;
     const TMarkScanner &FScanner;
@@ -65,5 +79,6 @@ private:
     TLinePosition FPosition;
     TFileSummary FSummary;
     TInlineAllowances FAllowances;
-    std::vector<std::pair<std::size_t, std::size_t>> FAllowedUnits;
+    std::vector<TSeparateUnit> FSeparateUnits;
+    std::vector<TLineEndFinding> FLineEnds;
 };

@@ -1,6 +1,7 @@
 #include "fixfile.h"
 
 #include "blockreader.h"
+#include "checkrules.h"
 #include "filenames.h"
 #include "markedcount.h"
 #include "markscanner.h"
@@ -35,7 +36,7 @@ public:
             if (!FDryRun)
                 FOutput.Keep(block.Data + block.Begin, own);
             FLeft.Add(block.Data + block.Begin, own);
-            FAllowedKept += FWalk.AllowedUnits().size();
+            FAllowedKept += FWalk.SeparateUnits().size();
             return;
         }
         // The block is fixed in pieces whose result stays within a bound,
@@ -70,25 +71,35 @@ public:
     std::uint64_t LeftOut() const { return FLeftOut; }
 
 private:
-    // Fixes the piece but for the units that inline allowances hold, which
-    // stay as they are; returns the number of units replaced.
+    // Fixes the piece with "Fix all" but for the units treated apart: those
+    // that inline allowances hold stay as they are, line ends of the wrong
+    // kind take the file's. Returns the number of units replaced.
     std::uint64_t FixAround(const TBlock &piece)
     {
         std::uint64_t replaced = 0;
         std::size_t from = piece.Begin;
-        for (const auto &[start, end] : FWalk.AllowedUnits()) {
-            if (end <= from || start >= piece.Cut)
+        for (const TSeparateUnit &unit : FWalk.SeparateUnits()) {
+            if (unit.End <= from || unit.Start >= piece.Cut)
                 continue;
             TBlock before = piece;
             before.Begin = from;
-            before.Cut = start;
+            before.Cut = unit.Start;
             if (before.Cut > before.Begin)
                 replaced += FixPiece(before);
-            if (!FDryRun)
-                FOutput.Keep(piece.Data + start, end - start);
-            FLeft.Add(piece.Data + start, end - start);
-            ++FAllowedKept;
-            from = end;
+            if (unit.Replacement) {
+                const auto *bytes = reinterpret_cast<const std::uint8_t *>(unit.Replacement->data());
+                if (!FDryRun)
+                    FOutput.Replace(piece.Offset + unit.Start, bytes, unit.Replacement->size());
+                FLeft.Add(bytes, unit.Replacement->size());
+                ++replaced;
+                ++FWalk.Summary().Replaced;
+            } else {
+                if (!FDryRun)
+                    FOutput.Keep(piece.Data + unit.Start, unit.End - unit.Start);
+                FLeft.Add(piece.Data + unit.Start, unit.End - unit.Start);
+                ++FAllowedKept;
+            }
+            from = unit.End;
         }
         TBlock rest = piece;
         rest.Begin = from;
@@ -149,6 +160,7 @@ TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRu
         return skipped;
     }
     const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    listing.EndOfLine = rules.EndOfLine;
     listing.Report.BeginFile(file, scanner.Encoding());
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
     TFileSummary &summary = run.Summary();

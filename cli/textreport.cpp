@@ -26,6 +26,31 @@ void AppendNumber(std::string &text, std::uint64_t value, int base = 10)
         text += base == 16 ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
 }
 
+// The text with line ends, tabs and other control characters written as C
+// escapes, so that a replacement never breaks the report's line (quotes
+// and backslashes stay as they are, as the report has always shown them).
+std::string Escaped(const std::string &text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else if (c == '\t')
+            escaped += "\\t";
+        else if (byte < 0x20 || byte == 0x7F) {
+            static const char digits[] = "0123456789ABCDEF";
+            escaped += "\\x";
+            escaped += digits[byte >> 4];
+            escaped += digits[byte & 15];
+        } else
+            escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 void TTextReport::BeginFile(const std::string &file, TEncoding encoding)
@@ -60,7 +85,7 @@ void TTextReport::Finding(const std::string &, const TFinding &finding)
     if (finding.Replacement) {
         const std::string &to = *finding.Replacement;
         line += FKind == TRunKind::DryRun ? ": would be " : ": ";
-        line += to.empty() ? "removed" : "replaced by \"" + to + "\" (" + HexBytes(to) + ')';
+        line += to.empty() ? "removed" : "replaced by \"" + Escaped(to) + "\" (" + HexBytes(to) + ')';
     }
     if (!finding.Left.empty())
         line += ": left, " + finding.Left + "; --encoding=utf-8 fixes characters";

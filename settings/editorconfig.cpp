@@ -39,6 +39,8 @@ TEditorConfigRules LookUpEditorConfig(const std::string &absolutePath)
             rules.Encoding = TEncoding::Bytes;
         } else if (name == "indent_style" && value == "tab") {
             rules.AllowTab = true;
+        } else if (name == "end_of_line" && (value == "lf" || value == "crlf" || value == "cr")) {
+            rules.EndOfLine = value == "lf" ? TLineEndStyle::Lf : value == "crlf" ? TLineEndStyle::CrLf : TLineEndStyle::Cr;
         } else if (name == "sorvane_allow") {
             TSettingValue<std::vector<char32_t>> allow = ParseAllowSetting(value, ".editorconfig");
             if (!allow.Ok()) {

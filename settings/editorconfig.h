@@ -5,9 +5,11 @@
 //   indent_style = tab             TAB is not marked in the file
 //   sorvane_allow = U+00A0 ...     code points UTF-8 mode never marks there
 //   sorvane_mark = LIST            the classes UTF-8 mode marks (as "Mark")
+//   end_of_line = lf | crlf | cr   line ends of another kind are findings
 // Other keys and values of other tools are left alone.
 #pragma once
 
+#include "linebreaks.h"
 #include "utf8rules.h"
 
 #include <optional>
@@ -20,6 +22,8 @@ struct TEditorConfigRules {
     std::vector<char32_t> Allow;
     // sorvane_mark: the classes UTF-8 mode marks.
     std::optional<TMarkClasses> Mark;
+    // end_of_line: the line ends the file should have (Lf, CrLf or Cr).
+    std::optional<TLineEndStyle> EndOfLine;
     // Whether any of the keys above was found.
     bool Any = false;
     // Why an .editorconfig could not be read, naming the file and the

@@ -1404,6 +1404,15 @@ void TestCli::editorConfig_data()
                                            << QByteArray("a.md: 5 marked bytes") << QByteArray();
     QTest::newRow("sorvane.ini wins") << QStringList{"--config=../only-utf8.ini", "a.c"} << 0
                                       << QByteArray("a.c: no marked characters") << QByteArray();
+    QTest::newRow("end_of_line: CRLF in an LF file")
+        << QStringList{"dos.lf"} << 1 << QByteArray("dos.lf:1:2: offset 0x1: CRLF line end in an LF file (0D 0A) [lineends]")
+        << QByteArray();
+    QTest::newRow("end_of_line: fixed") << QStringList{"--fix", "dos.lf"} << 0
+                                        << QByteArray("dos.lf: 2 replaced, no marked bytes left") << QByteArray();
+    QTest::newRow("end_of_line: CRLF kept in a CRLF file")
+        << QStringList{"dos.crlf"} << 1 << QByteArray("dos.crlf:2:2: offset 0x4: LF line end in a CRLF file (0A) [lineends]\n"
+                                                      "dos.crlf: 1 marked byte\n")
+        << QByteArray();
     QTest::newRow("a bad value of a key of ours")
         << QStringList{"bad/a.txt"} << 2 << QByteArray()
         << QByteArray("sorvane: bad/a.txt: .editorconfig: the value \"everything\" of \"sorvane_mark\" is not valid");
@@ -1422,7 +1431,10 @@ void TestCli::editorConfig()
             && QDir().mkpath(tree + QStringLiteral("/bad")));
     WriteTestFile(tree + QStringLiteral("/.editorconfig"), "root = true\n[*.go]\nindent_style = tab\n"
                                                            "[*.c]\ncharset = latin1\n"
-                                                           "[*.md]\ncharset = utf-8\nsorvane_allow = U+00A0\n");
+                                                           "[*.md]\ncharset = utf-8\nsorvane_allow = U+00A0\n"
+                                                           "[*.lf]\nend_of_line = lf\n[*.crlf]\nend_of_line = crlf\n");
+    WriteTestFile(tree + QStringLiteral("/dos.lf"), "a\r\nb\nc\r\n");
+    WriteTestFile(tree + QStringLiteral("/dos.crlf"), "a\r\nb\nc\r\n");
     WriteTestFile(tree + QStringLiteral("/strict/.editorconfig"), "[*.md]\nsorvane_mark = nonascii\n");
     WriteTestFile(tree + QStringLiteral("/bad/.editorconfig"), "[*]\nsorvane_mark = everything\n");
     WriteTestFile(tree + QStringLiteral("/go/a.go"), "func\tx\n");
@@ -1431,7 +1443,9 @@ void TestCli::editorConfig()
     WriteTestFile(tree + QStringLiteral("/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
     WriteTestFile(tree + QStringLiteral("/strict/a.md"), "x \xE2\x80\x94\xC2\xA0y\n");
     WriteTestFile(tree + QStringLiteral("/bad/a.txt"), "x\n");
-    QStringList all{"--check"};
+    QStringList all;
+    if (!arguments.contains(QStringLiteral("--fix")))
+        all << QStringLiteral("--check");
     if (!arguments.join(' ').contains(QStringLiteral("--config")))
         all << QStringLiteral("--config=") + FConfig;
     const TRunResult run = Run(tree, all + arguments);
