@@ -221,6 +221,10 @@ private:
     void ReportSaved(std::uint64_t links = 1);
     // Whether the loaded document should be read as UTF-8 (for the hint).
     void CheckEncodingHint();
+    // The rules of sorvane.ini, completed by what the .editorconfig files
+    // above the document's file say of it (sorvane.ini wins where it
+    // speaks).
+    void ApplyEditorConfig();
     std::string EncodingHint() const;
 
     TDocumentStatistics *FStatistics = nullptr;
@@ -235,6 +239,7 @@ private:
     bool FLooksLikeUtf8 = false;
     // The encoding a document that is not UTF-8 looks like, for the hint.
     TEncodingGuess FEncodingGuess;
+    std::string FEditorConfigNote; // what .editorconfig set for the document
     // The mode was chosen by Encoding=Auto for this document, not by Ctrl+U.
     bool FEncodingDetected = false;
 

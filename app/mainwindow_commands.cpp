@@ -120,6 +120,9 @@ void TForm1::OpenDocument(const QString &fileName)
         TForm1 &Form;
         ~TAfterLoad()
         {
+            // The file's name is known now: its .editorconfig applies.
+            Form.ApplyEditorConfig();
+            Form.UpdateStatusLine();
             Form.UpdateTitle();
             Form.WatchDocumentFile();
             Form.HexEditor1->setFocus();

@@ -7,15 +7,19 @@
 #include "application.h"
 #include "convertdialog.h"
 #include "dialogs.h"
+#include "editorconfig.h"
 #include "documentstatistics.h"
 #include "fixcommands.h"
 #include "hexeditor.h"
 #include "inifile.h"
 #include "sysutils.h"
 #include "inventorypanel.h"
+#include "range.h"
 #include "statusline.h"
 #include "utf8scan.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
@@ -113,6 +117,53 @@ void TForm1::CheckEncodingHint()
             HexEditor1->Invalidate();
         }
     }
+    ApplyEditorConfig();
+}
+
+void TForm1::ApplyEditorConfig()
+{
+    // An untitled document has no file and no folder to look in.
+    const QFileInfo file(HexEditor1->FileName());
+    TEditorConfigRules found;
+    if (file.isFile())
+        found = LookUpEditorConfig(QFile::encodeName(file.absoluteFilePath()).toStdString());
+    // Without an .editorconfig now or for the document before, the rules
+    // stay as they are, with what the user allowed for the session.
+    if (!found.Any && found.Error.empty() && FEditorConfigNote.empty())
+        return;
+    // A document of another file starts again from sorvane.ini's rules.
+    TByteSet bytes = MarkedBytes ? MarkedBytes->Values() : TByteSet();
+    TMarkClasses classes = FMarkingSettings.Mark;
+    std::vector<char32_t> allow = FMarkingSettings.Allow;
+    std::vector<std::string> notes;
+    TMarkingMode &mode = FStatistics->Marking();
+    if (found.Encoding && !FMarkingSettings.EncodingGiven) {
+        notes.push_back(*found.Encoding == TEncoding::Utf8 ? "charset utf-8" : "charset latin1");
+        FEncodingDetected = false;
+        mode.SetEncoding(*found.Encoding);
+    }
+    if (found.AllowTab) {
+        notes.push_back("TAB allowed");
+        bytes.Remove('\t');
+    }
+    for (const char32_t c : found.Allow)
+        if (std::find(allow.begin(), allow.end(), c) == allow.end())
+            allow.push_back(c);
+    if (!found.Allow.empty())
+        notes.push_back(std::to_string(found.Allow.size()) + " character(s) allowed");
+    if (found.Mark && !FMarkingSettings.MarkGiven) {
+        classes = *found.Mark;
+        notes.push_back("marks " + MarkClassList(classes));
+    }
+    FEditorConfigNote.clear();
+    for (const std::string &note : notes)
+        FEditorConfigNote += (FEditorConfigNote.empty() ? "" : ", ") + note;
+    if (!found.Error.empty())
+        StatusLine1->ShowMessage(QString::fromStdString(found.Error));
+    mode.SetUtf8Options(classes, allow);
+    FStatistics->SetMarkedSet(bytes);
+    InventoryPanel1->ClearSelection();
+    HexEditor1->Invalidate();
 }
 
 std::string TForm1::EncodingHint() const

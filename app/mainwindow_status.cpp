@@ -161,6 +161,7 @@ void TForm1::UpdateStatusLine()
     facts.Modified = HexEditor1->Modified();
     facts.Utf8 = FStatistics->Marking().Encoding() == TEncoding::Utf8;
     facts.EncodingDetected = FEncodingDetected;
+    facts.EditorConfig = FEditorConfigNote;
     facts.EncodingHint = EncodingHint();
     if (!FStatistics->CountsReady())
         facts.CountingPercent = FStatistics->Counting().Percent;

@@ -194,7 +194,13 @@ void TStatusLine::Show(const TStatusFacts &facts)
     FMode->setText(facts.InsertMode ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
     FModified->setText(facts.Modified ? QStringLiteral("Modified") : QStringLiteral("Unmodified"));
     const QString mode = facts.Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Bytes");
-    FEncodingButton->setText(facts.EncodingDetected ? mode + QStringLiteral(" (detected)") : mode);
+    // The mode says when .editorconfig set the rules; its tooltip says what.
+    FEncodingButton->setText(!facts.EditorConfig.empty() ? mode + QStringLiteral(" (.editorconfig)")
+                             : facts.EncodingDetected    ? mode + QStringLiteral(" (detected)")
+                                                         : mode);
+    FEncodingButton->setToolTip(facts.EditorConfig.empty()
+                                    ? QString()
+                                    : QStringLiteral(".editorconfig: ") + QString::fromStdString(facts.EditorConfig));
     FEncodingHint->setText(QString::fromStdString(facts.EncodingHint));
     Relayout();
 }

@@ -31,6 +31,9 @@ struct TStatusFacts {
     bool Modified = false;
     bool Utf8 = false;                     // the marking mode
     bool EncodingDetected = false;         // chosen by Encoding=Auto
+    // What the file's .editorconfig set ("charset utf-8, TAB allowed");
+    // empty when it set nothing.
+    std::string EditorConfig;
     std::string EncodingHint;              // e.g. that the file looks like UTF-8
     // While the lines and marked units of a large document are counted:
     // how far, in percent. Line, column, the marked figures and the line

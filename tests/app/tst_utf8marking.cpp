@@ -13,6 +13,7 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -228,6 +229,45 @@ private slots:
             QCOMPARE(text, cell.Text);
             QVERIFY(defaultDraw);
         }
+    }
+
+    // The .editorconfig files above the opened file set its rules, as on the
+    // command line; sorvane.ini wins where it speaks, and the status line
+    // says when .editorconfig set something.
+    void editorConfigOfTheFile_data()
+    {
+        QTest::addColumn<QString>("ini");          // [Sorvane] Encoding, when given
+        QTest::addColumn<QByteArray>("editorConfig");
+        QTest::addColumn<QString>("mode");         // the status line's mode
+        QTest::addColumn<int>("marked");
+        const QByteArray go = "root = true\n[*.go]\nindent_style = tab\ncharset = utf-8\n";
+        // The file: a TAB, an é, a zero-width space.
+        QTest::newRow("charset and tab") << QString() << go << QStringLiteral("UTF-8 (.editorconfig)") << 1;
+        QTest::newRow("sorvane.ini's mode wins") << QStringLiteral("Bytes") << go << QStringLiteral("Bytes (.editorconfig)")
+                                                 << 5;
+        QTest::newRow("allowances") << QString()
+                                    << QByteArray("[*]\ncharset = utf-8\nsorvane_allow = U+200B\nindent_style = tab\n")
+                                    << QStringLiteral("UTF-8 (.editorconfig)") << 0;
+        QTest::newRow("another file type") << QString() << QByteArray("[*.c]\ncharset = utf-8\n") << QStringLiteral("Bytes") << 6;
+    }
+
+    void editorConfigOfTheFile()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QByteArray, editorConfig);
+        QFETCH(QString, mode);
+        QFETCH(int, marked);
+        if (!ini.isEmpty())
+            WriteIni({{QStringLiteral("Encoding"), ini}});
+        const QString folder = FDir->filePath(QStringLiteral("project"));
+        QVERIFY(QDir().mkpath(folder));
+        WriteTestFile(folder + QStringLiteral("/.editorconfig"), editorConfig);
+        WriteTestFile(folder + QStringLiteral("/a.go"), "\tcaf\xC3\xA9\xE2\x80\x8B\n");
+        OpenWindow({});
+        FForm->OpenFileAtStart(folder + QStringLiteral("/a.go"));
+        QTRY_COMPARE(Editor().DataSize(), 10);
+        QTRY_COMPARE(Status().EncodingButton()->text(), mode);
+        QTRY_VERIFY2(Status().MarkedText().endsWith(QStringLiteral("of %1").arg(marked)), qPrintable(Status().MarkedText()));
     }
 };
 
