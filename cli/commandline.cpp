@@ -14,6 +14,8 @@
 #include "treewalk.h"
 
 #include <QCoreApplication>
+#include <limits>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,12 +57,18 @@ struct TFileOutcome {
 // Goes through the files (with --staged, their blobs in git's index,
 // named by staged) on the run's threads, printing them in their order;
 // returns the exit status.
+// files: the files, given or found in folders, which a walk on another
+// thread may still be adding to (walker; its errors go to walkErrors).
 int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::vector<TStagedFile> &staged,
-             const TGitDiff *diff, const std::vector<TRunFile> &files, std::uint64_t filesFailed)
+             const TGitDiff *diff, TWalkedFiles &files, std::jthread &walker, const std::vector<std::string> &walkErrors)
 {
     const TRunKind kind = RunKindOf(options);
     const std::unique_ptr<TReport> report = CreateReport(options.Format, options.Quiet, kind);
-    const std::size_t count = options.Staged ? staged.size() : files.size();
+    // The number of files, unless a walk is still finding them.
+    const std::size_t count = options.Staged     ? staged.size()
+                              : walker.joinable() ? std::numeric_limits<std::size_t>::max()
+                              : files.Exists(1)   ? 2
+                                                  : 1;
     const unsigned jobs = count <= 1 ? 1 : options.Jobs.value_or(DefaultJobCount());
     // Each thread finds the .editorconfig rules with its own lookup.
     std::vector<std::unique_ptr<TFileRules>> fileRules;
@@ -69,13 +77,13 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
     const auto work = [&](const TFileJob &job) {
         const std::size_t i = job.Index;
         TFileOutcome outcome;
-        const std::string &file = options.Staged ? staged[i].Name : files[i].Path;
+        const std::string &file = options.Staged ? staged[i].Name : files.At(i).Path;
         TReport *target = report.get();
         if (jobs > 1) {
             outcome.Recorded = std::make_unique<TRecordedReport>(*report, [&job] { job.WaitForTurn(); });
             target = outcome.Recorded.get();
         }
-        TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files[i].Walked && !options.Binary,
+        TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files.At(i).Walked && !options.Binary,
                          options.Strict};
         if (diff) {
             // A file the change does not touch has no finding to report.
@@ -100,8 +108,9 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
     TFileSummary all;
     std::uint64_t filesMarked = 0;
     std::uint64_t filesChecked = 0;
+    std::uint64_t filesFailed = 0;
     const auto done = [&](std::size_t i, TFileOutcome &outcome) {
-        const std::string &file = options.Staged ? staged[i].Name : files[i].Path;
+        const std::string &file = options.Staged ? staged[i].Name : files.At(i).Path;
         const TFileSummary &summary = outcome.Summary;
         if (outcome.Untouched || summary.Skipped)
             return;
@@ -125,7 +134,15 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
         all.Left += summary.Left;
         filesMarked += summary.Marked > 0 ? 1 : 0;
     };
-    RunFileJobs<TFileOutcome>(count, jobs, work, done);
+    if (options.Staged)
+        RunFileJobs<TFileOutcome>(count, jobs, work, done);
+    else
+        RunFileJobs<TFileOutcome>([&](std::size_t i) { return files.Exists(i); }, jobs, work, done);
+    if (walker.joinable())
+        walker.join();
+    for (const std::string &error : walkErrors)
+        PrintError(error);
+    filesFailed += walkErrors.size();
     report->Total(all, filesChecked, filesMarked, filesFailed);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(std::string("standard output: ") + std::strerror(errno ? errno : EIO));
@@ -183,25 +200,43 @@ int RunCommandLine(int argc, char **argv)
     static char outputBuffer[1 << 16];
     if (!isatty(STDOUT_FILENO))
         std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    // Folders given are walked for their files.
+    // Folders given are walked for their files: on a thread of its own
+    // while the files found are checked, unless --diff needs them all
+    // first.
     std::vector<std::string> walkErrors;
-    std::vector<TRunFile> files = options.Staged ? std::vector<TRunFile>() : ExpandRunFiles(options.Files, walkErrors);
-    for (const std::string &error : walkErrors)
-        PrintError(error);
+    TWalkedFiles files;
+    std::jthread walker;
     TGitDiff diff;
-    if (options.Diff) {
-        std::vector<std::string> names;
-        for (const TRunFile &file : files)
-            names.push_back(file.Path);
+    if (!options.Staged && !options.Diff && AnyFolder(options.Files)) {
+        walker = std::jthread([&] {
+            ExpandRunFiles(options.Files, walkErrors, [&](TRunFile file) { files.Add(std::move(file)); });
+            files.Close();
+        });
+    } else if (!options.Staged) {
+        std::vector<TRunFile> found = ExpandRunFiles(options.Files, walkErrors);
+        if (options.Diff) {
+            std::vector<std::string> names;
+            for (const TRunFile &file : found)
+                names.push_back(file.Path);
+            std::string error;
+            if (!diff.Load(*options.Diff, options.Staged, error) || !diff.AddUntracked(names, error)) {
+                PrintError("--diff: " + error);
+                return esTrouble;
+            }
+            if (options.Files.empty())
+                for (std::string &name : diff.ChangedFiles())
+                    found.push_back({std::move(name), false});
+        }
+        for (TRunFile &file : found)
+            files.Add(std::move(file));
+        files.Close();
+    }
+    if (options.Staged && options.Diff) {
         std::string error;
-        if (!diff.Load(*options.Diff, options.Staged, error)
-            || (!options.Staged && !diff.AddUntracked(names, error))) {
+        if (!diff.Load(*options.Diff, true, error)) {
             PrintError("--diff: " + error);
             return esTrouble;
         }
-        if (options.Files.empty() && !options.Staged)
-            for (std::string &name : diff.ChangedFiles())
-                files.push_back({std::move(name), false});
     }
     std::vector<TStagedFile> staged;
     if (options.Staged) {
@@ -212,5 +247,5 @@ int RunCommandLine(int argc, char **argv)
             return esTrouble;
         }
     }
-    return RunFiles(options, rules, staged, options.Diff ? &diff : nullptr, files, walkErrors.size());
+    return RunFiles(options, rules, staged, options.Diff ? &diff : nullptr, files, walker, walkErrors);
 }

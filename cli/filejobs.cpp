@@ -1,6 +1,8 @@
 #include "filejobs.h"
 
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <sched.h>
 #include <stdexcept>
@@ -41,18 +43,27 @@ void TFileJob::WaitForTurn() const
 void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shared_ptr<void>(const TFileJob &)> &work,
                  const std::function<void(std::size_t, std::shared_ptr<void>)> &done)
 {
-    if (jobs <= 1 || count <= 1) {
-        for (std::size_t i = 0; i < count; ++i)
+    jobs = unsigned(std::min<std::size_t>(jobs, count));
+    RunFileJobs([count](std::size_t index) { return index < count; }, jobs, work, done);
+}
+
+void RunFileJobs(const std::function<bool(std::size_t)> &exists, unsigned jobs,
+                 const std::function<std::shared_ptr<void>(const TFileJob &)> &work,
+                 const std::function<void(std::size_t, std::shared_ptr<void>)> &done)
+{
+    if (jobs <= 1) {
+        for (std::size_t i = 0; exists(i); ++i)
             done(i, work(TFileJob(i, 0, nullptr)));
         return;
     }
-    jobs = unsigned(std::min<std::size_t>(jobs, count));
     // How far the workers may run ahead of the file handed on.
     const std::size_t ahead = std::size_t(jobs) * 16;
     TFileJobTurns turns;
     std::mutex &mutex = turns.Mutex;
     std::condition_variable &changed = turns.Changed;
-    std::vector<std::shared_ptr<void>> results(count);
+    std::deque<std::shared_ptr<void>> results; // from the file of index taken on
+    std::size_t taken = 0; // the results the calling thread has taken out
+    std::size_t end = std::numeric_limits<std::size_t>::max(); // the number of files, once known
     std::size_t next = 0; // the next file a worker takes
     std::exception_ptr failure;
     const auto worker = [&](unsigned id) {
@@ -60,13 +71,19 @@ void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shar
             std::size_t index;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return turns.Failed || next >= count || next < turns.Handed + ahead; });
-                if (turns.Failed || next >= count)
+                changed.wait(lock, [&] { return turns.Failed || next >= end || next < turns.Handed + ahead; });
+                if (turns.Failed || next >= end)
                     return;
                 index = next++;
             }
             std::shared_ptr<void> result;
             try {
+                if (!exists(index)) {
+                    std::lock_guard lock(mutex);
+                    end = std::min(end, index);
+                    changed.notify_all();
+                    return;
+                }
                 result = work(TFileJob(index, id, &turns));
             } catch (...) {
                 std::lock_guard lock(mutex);
@@ -77,7 +94,10 @@ void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shar
                 return;
             }
             std::lock_guard lock(mutex);
-            results[index] = std::move(result);
+            const std::size_t slot = index - taken;
+            if (results.size() <= slot)
+                results.resize(slot + 1);
+            results[slot] = std::move(result);
             changed.notify_all();
         }
     };
@@ -85,14 +105,16 @@ void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shar
     for (unsigned id = 0; id < jobs; ++id)
         threads.emplace_back(worker, id);
     try {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0;; ++i) {
             std::shared_ptr<void> result;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return turns.Failed || results[i] != nullptr; });
-                if (turns.Failed)
+                changed.wait(lock, [&] { return turns.Failed || i >= end || (!results.empty() && results.front()); });
+                if (turns.Failed || i >= end)
                     break;
-                result = std::move(results[i]);
+                result = std::move(results.front());
+                results.pop_front();
+                ++taken;
             }
             done(i, std::move(result));
             std::lock_guard lock(mutex);

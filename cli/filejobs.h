@@ -36,11 +36,26 @@ private:
 void RunFileJobs(std::size_t count, unsigned jobs, const std::function<std::shared_ptr<void>(const TFileJob &)> &work,
                  const std::function<void(std::size_t index, std::shared_ptr<void> result)> &done);
 
+// The same for a list of files that may still grow while the jobs run:
+// exists(index) says, waiting while it cannot tell yet, whether there is a
+// file of that index. It is called from the worker threads.
+void RunFileJobs(const std::function<bool(std::size_t)> &exists, unsigned jobs,
+                 const std::function<std::shared_ptr<void>(const TFileJob &)> &work,
+                 const std::function<void(std::size_t index, std::shared_ptr<void> result)> &done);
+
 // The same with a result type of the caller's.
 template <class TResult, class TWork, class TDone>
 void RunFileJobs(std::size_t count, unsigned jobs, TWork work, TDone done)
 {
     RunFileJobs(
         count, jobs, [&](const TFileJob &job) -> std::shared_ptr<void> { return std::make_shared<TResult>(work(job)); },
+        [&](std::size_t index, std::shared_ptr<void> result) { done(index, *static_cast<TResult *>(result.get())); });
+}
+
+template <class TResult, class TWork, class TDone>
+void RunFileJobs(const std::function<bool(std::size_t)> &exists, unsigned jobs, TWork work, TDone done)
+{
+    RunFileJobs(
+        exists, jobs, [&](const TFileJob &job) -> std::shared_ptr<void> { return std::make_shared<TResult>(work(job)); },
         [&](std::size_t index, std::shared_ptr<void> result) { done(index, *static_cast<TResult *>(result.get())); });
 }

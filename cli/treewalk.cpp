@@ -55,7 +55,7 @@ struct TIgnoreLevel {
 
 class TWalker {
 public:
-    TWalker(std::vector<TRunFile> &files, std::vector<std::string> &errors) : FFiles(files), FErrors(errors) {}
+    TWalker(const std::function<void(TRunFile)> &found, std::vector<std::string> &errors) : FFound(found), FErrors(errors) {}
 
     void Walk(const std::string &given)
     {
@@ -187,14 +187,14 @@ private:
                     WalkFolder(path + '/');
             } else if (type == DT_REG) {
                 if (!Ignored(path, folder.size(), false))
-                    FFiles.push_back({path, true});
+                    FFound({path, true});
             }
         }
         if (pushed)
             FLevels.pop_back();
     }
 
-    std::vector<TRunFile> &FFiles;
+    const std::function<void(TRunFile)> &FFound;
     std::vector<std::string> &FErrors;
     std::vector<TIgnoreLevel> FLevels;
     bool FInRepository = false;
@@ -208,16 +208,54 @@ bool IsFolder(const std::string &path)
 
 } // namespace
 
-std::vector<TRunFile> ExpandRunFiles(const std::vector<std::string> &given, std::vector<std::string> &errors)
+void ExpandRunFiles(const std::vector<std::string> &given, std::vector<std::string> &errors,
+                    const std::function<void(TRunFile)> &found)
 {
-    std::vector<TRunFile> files;
-    files.reserve(given.size());
-    TWalker walker(files, errors);
+    TWalker walker(found, errors);
     for (const std::string &name : given) {
         if (IsFolder(name))
             walker.Walk(name);
         else
-            files.push_back({name, false});
+            found({name, false});
     }
+}
+
+std::vector<TRunFile> ExpandRunFiles(const std::vector<std::string> &given, std::vector<std::string> &errors)
+{
+    std::vector<TRunFile> files;
+    files.reserve(given.size());
+    ExpandRunFiles(given, errors, [&](TRunFile file) { files.push_back(std::move(file)); });
     return files;
+}
+
+bool AnyFolder(const std::vector<std::string> &given)
+{
+    return std::any_of(given.begin(), given.end(), IsFolder);
+}
+
+void TWalkedFiles::Add(TRunFile file)
+{
+    std::lock_guard lock(FMutex);
+    FFiles.push_back(std::move(file));
+    FChanged.notify_all();
+}
+
+void TWalkedFiles::Close()
+{
+    std::lock_guard lock(FMutex);
+    FClosed = true;
+    FChanged.notify_all();
+}
+
+bool TWalkedFiles::Exists(std::size_t index)
+{
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] { return FClosed || index < FFiles.size(); });
+    return index < FFiles.size();
+}
+
+const TRunFile &TWalkedFiles::At(std::size_t index)
+{
+    std::lock_guard lock(FMutex);
+    return FFiles[index];
 }

@@ -9,6 +9,10 @@
 // count too.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,32 @@ struct TRunFile {
     bool Walked = false;
 };
 
-// The files for the given names; a folder that cannot be read adds its
-// name and reason to errors ("src/private: Permission denied").
+// The files for the given names, handed to found one by one as the walk
+// finds them; a folder that cannot be read adds its name and reason to
+// errors ("src/private: Permission denied").
+void ExpandRunFiles(const std::vector<std::string> &given, std::vector<std::string> &errors,
+                    const std::function<void(TRunFile)> &found);
+// The same, gathered.
 std::vector<TRunFile> ExpandRunFiles(const std::vector<std::string> &given, std::vector<std::string> &errors);
+// Whether any of the names is a folder (that a walk would expand).
+bool AnyFolder(const std::vector<std::string> &given);
+
+// The files a walk on another thread has found so far, for the jobs that
+// check them meanwhile.
+class TWalkedFiles {
+public:
+    void Add(TRunFile file);
+    // No file comes after those added.
+    void Close();
+    // Whether there is a file of that index, waiting until the walk can
+    // tell.
+    bool Exists(std::size_t index);
+    // The file of an index that Exists said is there.
+    const TRunFile &At(std::size_t index);
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TRunFile> FFiles; // a deque: the files never move
+    bool FClosed = false;
+};
