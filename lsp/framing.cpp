@@ -1,0 +1,169 @@
+#include "framing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <unistd.h>
+
+namespace {
+
+// The header ends at an empty line; clients send CRLF, a lone LF is taken
+// too.
+std::size_t HeaderEnd(const std::string &header, std::size_t &endLength)
+{
+    const std::size_t crlf = header.find("\r\n\r\n");
+    const std::size_t lf = header.find("\n\n");
+    if (crlf != std::string::npos && (lf == std::string::npos || crlf < lf)) {
+        endLength = 4;
+        return crlf;
+    }
+    endLength = 2;
+    return lf;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x | 0x20) == (y | 0x20);
+           });
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The longest header taken in: a client that never ends its header does
+// not make the server hold its input.
+constexpr std::size_t MaxHeader = 64 << 10;
+
+} // namespace
+
+void TFrameReader::Feed(const char *data, std::size_t size)
+{
+    while (size > 0) {
+        if (FSkip > 0) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(FSkip, size));
+            FSkip -= n;
+            data += n;
+            size -= n;
+            continue;
+        }
+        if (FInBody) {
+            const std::size_t n = std::min(size, std::size_t(FBody.size()) - FFilled);
+            std::memcpy(FBody.data() + FFilled, data, n);
+            FFilled += n;
+            data += n;
+            size -= n;
+            if (FFilled == std::size_t(FBody.size())) {
+                FReady.push_back(std::move(FBody));
+                FBody = QByteArray();
+                FInBody = false;
+            }
+            continue;
+        }
+        // Header bytes: take them up to the empty line.
+        const std::size_t before = FHeader.size();
+        FHeader.append(data, size);
+        std::size_t endLength = 0;
+        const std::size_t end = HeaderEnd(FHeader, endLength);
+        if (end == std::string::npos) {
+            if (FHeader.size() > MaxHeader) {
+                ++FBadHeaders;
+                FHeader.clear();
+            }
+            return;
+        }
+        const std::size_t used = end + endLength - before;
+        const std::string header = FHeader.substr(0, end);
+        FHeader.clear();
+        data += used;
+        size -= used;
+        if (!StartBody(header))
+            ++FBadHeaders;
+    }
+}
+
+bool TFrameReader::StartBody(const std::string &header)
+{
+    std::optional<std::uint64_t> length;
+    std::size_t at = 0;
+    while (at <= header.size()) {
+        std::size_t next = header.find('\n', at);
+        if (next == std::string::npos)
+            next = header.size();
+        const std::string_view line = std::string_view(header).substr(at, next - at);
+        at = next + 1;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (!EqualsIgnoringCase(Trimmed(line.substr(0, colon)), "content-length"))
+            continue;
+        const std::string_view value = Trimmed(line.substr(colon + 1));
+        std::uint64_t number = 0;
+        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || error != std::errc() || stop != value.data() + value.size())
+            return false;
+        length = number;
+    }
+    if (!length)
+        return false;
+    if (*length > MaxBody) {
+        FSkip = *length;
+        return false;
+    }
+    if (*length == 0) {
+        FReady.emplace_back();
+        return true;
+    }
+    FBody = QByteArray(qsizetype(*length), Qt::Uninitialized);
+    FFilled = 0;
+    FInBody = true;
+    return true;
+}
+
+bool TFrameReader::Take(QByteArray &body)
+{
+    if (FReady.empty())
+        return false;
+    body = std::move(FReady.front());
+    FReady.pop_front();
+    return true;
+}
+
+int TFrameReader::TakeBadHeaders()
+{
+    return std::exchange(FBadHeaders, 0);
+}
+
+bool TFrameWriter::Write(const QByteArray &body)
+{
+    std::lock_guard lock(FMutex);
+    return WriteLocked(body);
+}
+
+bool TFrameWriter::WriteLocked(const QByteArray &body)
+{
+    const QByteArray header = "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    for (const QByteArray *part : {&header, &body}) {
+        const char *data = part->constData();
+        std::size_t left = std::size_t(part->size());
+        while (left > 0) {
+            const ssize_t written = ::write(FHandle, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= std::size_t(written);
+        }
+    }
+    return true;
+}

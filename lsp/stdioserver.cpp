@@ -1,0 +1,51 @@
+#include "stdioserver.h"
+
+#include "documentrules.h"
+#include "framing.h"
+#include "languageserver.h"
+#include "options.h"
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+int RunLanguageServer(int argc, char **argv)
+{
+    const TParsedOptions parsed = ParseCliOptions(argc, argv);
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "sorvane: %s\n", parsed.Error.c_str());
+        return 2;
+    }
+    // Qt Core only, for the program's own path that locates sorvane.ini.
+    QCoreApplication application(argc, argv);
+    // A client that goes away makes writes fail, not the server die.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> errors;
+    TCheckRules rules = LoadServerRules(parsed.Options, errors);
+    for (const std::string &error : errors)
+        std::fprintf(stderr, "sorvane: %s\n", error.c_str());
+    TFrameWriter output(STDOUT_FILENO);
+    TLanguageServer server(output, std::move(rules), std::move(errors));
+    TFrameReader reader;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        reader.Feed(buffer.data(), std::size_t(got));
+        for (int bad = reader.TakeBadHeaders(); bad > 0; --bad)
+            server.BadHeader();
+        QByteArray body;
+        while (reader.Take(body))
+            if (!server.Handle(body))
+                return server.ExitStatus();
+    }
+    if (reader.Unfinished())
+        std::fputs("sorvane: the input ended within a message\n", stderr);
+    return server.ExitStatus();
+}

@@ -1,0 +1,531 @@
+// The language server as an editor meets it: `sorvane --lsp` started as a
+// process of its own, spoken to in framed JSON-RPC. Diagnostics of real
+// stray characters in both position encodings, the code actions applied
+// and judged again, the lifecycle's errors for bad input, and the order of
+// diagnostics when changes come faster than judging.
+#include "framing.h"
+
+#include "tempdirs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// The default ranges: everything but printable ASCII, LF and CR.
+const QByteArray DefaultConfig = "[Sorvane]\n"
+                                 "Range1Start=0\nRange1End=9\n"
+                                 "Range2Start=11\nRange2End=12\n"
+                                 "Range3Start=14\nRange3End=31\n"
+                                 "Range4Start=127\nRange4End=255\n";
+
+QString SorvaneBinary()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane")).canonicalFilePath();
+}
+
+QByteArray Frame(const QByteArray &body)
+{
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray Json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject Request(int id, const QString &method, const QJsonObject &params)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+}
+
+QJsonObject Notification(const QString &method, const QJsonObject &params)
+{
+    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+}
+
+// A client of the server process: sends messages, collects what comes back.
+class TClient {
+public:
+    explicit TClient(const QString &folder)
+    {
+        WriteTestFile(folder + "/sorvane.ini", DefaultConfig);
+        FProcess.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", folder);
+        FProcess.setProcessEnvironment(environment);
+        FProcess.start(SorvaneBinary(), {"--lsp", "--config=" + folder + "/sorvane.ini"});
+        FStarted = FProcess.waitForStarted();
+    }
+    ~TClient()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    bool Started() const { return FStarted; }
+
+    void SendRaw(const QByteArray &bytes) { FProcess.write(bytes); }
+    void Send(const QJsonObject &message) { SendRaw(Frame(Json(message))); }
+    void CloseInput() { FProcess.closeWriteChannel(); }
+
+    // Initializes, offering utf-8 positions when asked; returns the answer.
+    QJsonObject Initialize(bool offerUtf8)
+    {
+        const QJsonArray encodings = offerUtf8 ? QJsonArray{"utf-8", "utf-16"} : QJsonArray{"utf-16"};
+        Send(Request(1, "initialize",
+                     {{"processId", QJsonValue::Null},
+                      {"rootUri", QJsonValue::Null},
+                      {"capabilities", QJsonObject{{"general", QJsonObject{{"positionEncodings", encodings}}}}}}));
+        const QJsonObject answer = WaitFor([](const QJsonObject &m) { return m.value("id") == 1; });
+        Send(Notification("initialized", {}));
+        return answer;
+    }
+    void Open(const QString &uri, const QString &language, const QString &text, int version = 1)
+    {
+        Send(Notification("textDocument/didOpen",
+                          {{"textDocument",
+                            QJsonObject{{"uri", uri}, {"languageId", language}, {"version", version}, {"text", text}}}}));
+    }
+    void Change(const QString &uri, int version, const QString &text)
+    {
+        Send(Notification("textDocument/didChange",
+                          {{"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
+                           {"contentChanges", QJsonArray{QJsonObject{{"text", text}}}}}));
+    }
+    // The diagnostics published for the document's version.
+    QJsonArray Diagnostics(const QString &uri, int version)
+    {
+        return WaitFor([&](const QJsonObject &m) {
+                   const QJsonObject params = m.value("params").toObject();
+                   return m.value("method") == "textDocument/publishDiagnostics" && params.value("uri") == uri
+                          && params.value("version") == version;
+               })
+            .value("params")
+            .toObject()
+            .value("diagnostics")
+            .toArray();
+    }
+    // The first message not taken yet that matches; an empty object after
+    // the timeout or when the server ends first.
+    QJsonObject WaitFor(const std::function<bool(const QJsonObject &)> &matches, int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            for (qsizetype i = FTaken; i < FReceived.size(); ++i)
+                if (matches(FReceived[i])) {
+                    FTaken = i + 1;
+                    return FReceived[i];
+                }
+            if (timer.elapsed() > timeoutMs || !ReadMore(int(timeoutMs - timer.elapsed())))
+                return {};
+        }
+    }
+    // Every message received so far.
+    const QList<QJsonObject> &Received() const { return FReceived; }
+    // Waits for the process to end by itself; its exit status, or -1.
+    int Finish()
+    {
+        if (!FProcess.waitForFinished(20000))
+            return -1;
+        ReadAvailable();
+        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+private:
+    bool ReadMore(int timeoutMs)
+    {
+        if (FProcess.state() == QProcess::NotRunning && FProcess.bytesAvailable() == 0)
+            return false;
+        FProcess.waitForReadyRead(std::max(10, timeoutMs));
+        ReadAvailable();
+        return true;
+    }
+    void ReadAvailable()
+    {
+        const QByteArray bytes = FProcess.readAllStandardOutput();
+        FReader.Feed(bytes.constData(), std::size_t(bytes.size()));
+        QByteArray body;
+        while (FReader.Take(body))
+            FReceived.append(QJsonDocument::fromJson(body).object());
+    }
+
+    QProcess FProcess;
+    bool FStarted = false;
+    TFrameReader FReader;
+    QList<QJsonObject> FReceived;
+    qsizetype FTaken = 0;
+};
+
+// "LINE:START-END severity code message" of each diagnostic.
+QStringList Described(const QJsonArray &diagnostics)
+{
+    QStringList lines;
+    for (const QJsonValue &value : diagnostics) {
+        const QJsonObject d = value.toObject();
+        const QJsonObject start = d.value("range").toObject().value("start").toObject();
+        const QJsonObject end = d.value("range").toObject().value("end").toObject();
+        QString line = QString("%1:%2-").arg(start.value("line").toInt()).arg(start.value("character").toInt());
+        if (end.value("line").toInt() != start.value("line").toInt())
+            line += QString::number(end.value("line").toInt()) + ":";
+        line += QString("%1 %2 %3 %4")
+                    .arg(end.value("character").toInt())
+                    .arg(d.value("severity").toInt())
+                    .arg(d.value("code").toString(), d.value("message").toString());
+        if (d.value("source") != "sorvane")
+            line += " (source " + d.value("source").toString() + ")";
+        lines << line;
+    }
+    return lines;
+}
+
+// The text with the edits applied (positions in UTF-16 units, edits not
+// overlapping).
+QString Applied(QString text, QJsonArray edits)
+{
+    std::vector<std::pair<qsizetype, QJsonObject>> placed;
+    for (const QJsonValue &value : edits) {
+        const QJsonObject edit = value.toObject();
+        const auto offset = [&](const QJsonObject &position) {
+            qsizetype at = 0;
+            for (int line = 0; line < position.value("line").toInt(); ++line)
+                at = text.indexOf('\n', at) + 1;
+            return at + position.value("character").toInt();
+        };
+        const QJsonObject range = edit.value("range").toObject();
+        placed.emplace_back(offset(range.value("start").toObject()), edit);
+        placed.back().second.insert("length", offset(range.value("end").toObject()) - placed.back().first);
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[at, edit] : placed)
+        text.replace(at, edit.value("length").toInteger(), edit.value("newText").toString());
+    return text;
+}
+
+const QString Uri = "file:///nowhere/sorvane-test/document.txt";
+
+} // namespace
+
+class TestLsp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void framesInPieces_data();
+    void framesInPieces();
+    void initializeNegotiatesEncoding_data();
+    void initializeNegotiatesEncoding();
+    void diagnostics_data();
+    void diagnostics();
+    void codeActions_data();
+    void codeActions();
+    void badInput_data();
+    void badInput();
+    void truncatedFrameAtEndOfInput_data();
+    void truncatedFrameAtEndOfInput();
+    void staleVersionsAreNeverPublished();
+};
+
+void TestLsp::framesInPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("byte by byte") << 1;
+    QTest::newRow("7 bytes") << 7;
+    QTest::newRow("all at once") << 1000;
+}
+
+void TestLsp::framesInPieces()
+{
+    // Two messages, an empty body, a header with another field and a lone
+    // LF ending, and a header without a length between them.
+    QFETCH(int, piece);
+    const QByteArray input = Frame("{\"a\":1}") + "Content-Type: x\r\ncontent-length:  2\r\n\r\n[]"
+                             + "Content-Length: \r\n\r\n" + "Content-Length: 0\n\n" + Frame("{\"é\":\"😀\"}");
+    TFrameReader reader;
+    for (qsizetype at = 0; at < input.size(); at += piece)
+        reader.Feed(input.constData() + at, std::size_t(std::min<qsizetype>(piece, input.size() - at)));
+    QList<QByteArray> bodies;
+    QByteArray body;
+    while (reader.Take(body))
+        bodies << body;
+    QCOMPARE(bodies, (QList<QByteArray>{"{\"a\":1}", "[]", "", "{\"é\":\"😀\"}"}));
+    QCOMPARE(reader.TakeBadHeaders(), 1);
+    QVERIFY(!reader.Unfinished());
+}
+
+void TestLsp::initializeNegotiatesEncoding_data()
+{
+    QTest::addColumn<bool>("offerUtf8");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("utf-8 offered") << true << "utf-8";
+    QTest::newRow("utf-16 only") << false << "utf-16";
+}
+
+void TestLsp::initializeNegotiatesEncoding()
+{
+    QFETCH(bool, offerUtf8);
+    QFETCH(QString, encoding);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    const QJsonObject capabilities = client.Initialize(offerUtf8).value("result").toObject().value("capabilities").toObject();
+    QCOMPARE(capabilities.value("positionEncoding").toString(), encoding);
+    QCOMPARE(capabilities.value("textDocumentSync").toObject().value("change").toInt(), 1);
+    QCOMPARE(capabilities.value("codeActionProvider").toObject().value("codeActionKinds").toArray(),
+             QJsonArray{"quickfix"});
+    // The lifecycle's end: shutdown answers null, exit then ends with 0.
+    client.Send(Request(2, "shutdown", {}));
+    const QJsonObject answer = client.WaitFor([](const QJsonObject &m) { return m.value("id") == 2; });
+    QVERIFY(answer.contains("result") && answer.value("result").isNull());
+    client.Send(Notification("exit", {}));
+    QCOMPARE(client.Finish(), 0);
+}
+
+void TestLsp::diagnostics_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QString nbsp = "a\u00A0b";
+    // U+1F44D U+1F3FD: two characters outside the BMP before the override,
+    // four bytes and two UTF-16 units each.
+    const QString rlo = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD a\u202Eb");
+    const QString family = QString::fromUtf8("family \xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9\u200D\xF0\x9F\x91\xA7 ok");
+    const QString lookalike = "let p\u0430ssword = 1;";
+    const QString crlf = "first\r\n\tsecond\u00A0\rthird\u2014";
+    for (const bool utf8 : {true, false}) {
+        const char *encoding = utf8 ? "utf-8" : "utf-16";
+        QTest::addRow("no-break space, %s", encoding)
+            << utf8 << nbsp << QStringList{QString("0:1-%1 3 spaces U+00A0 NO-BREAK SPACE").arg(utf8 ? 3 : 2)};
+        QTest::addRow("override after emoji, %s", encoding)
+            << utf8 << rlo
+            << QStringList{utf8 ? "0:10-13 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"
+                                : "0:6-7 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"};
+        QTest::addRow("emoji sequence, %s", encoding) << utf8 << family << QStringList{};
+        QTest::addRow("look-alike, %s", encoding)
+            << utf8 << lookalike
+            << QStringList{QString("0:5-%1 2 lookalikes U+0430 CYRILLIC SMALL LETTER A").arg(utf8 ? 7 : 6)};
+        // Lines end at CRLF and at a lone CR; TAB is marked by the default
+        // ranges.
+        QTest::addRow("line ends, %s", encoding)
+            << utf8 << crlf
+            << QStringList{"1:0-1 2 controls U+0009 CHARACTER TABULATION",
+                           QString("1:7-%1 3 spaces U+00A0 NO-BREAK SPACE").arg(utf8 ? 9 : 8)};
+    }
+    QTest::newRow("binary content") << false << QString("a\0b\u00A0", 4)
+                                    << QStringList{"0:0-0 3 not-judged Sorvane does not check this document: binary "
+                                                   "content (it holds NUL bytes)"};
+}
+
+void TestLsp::diagnostics()
+{
+    QFETCH(bool, utf8);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(utf8);
+    client.Open(Uri, "plaintext", text, 3);
+    QCOMPARE(Described(client.Diagnostics(Uri, 3)), expected);
+}
+
+void TestLsp::codeActions_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("character");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<bool>("clean");
+    const QString spaces = "one\u00A0two\n  x\u00A0y\u00A0z\n";
+    QTest::newRow("replace one unit") << "plaintext" << spaces << 1 << 3 << "Replace U+00A0 NO-BREAK SPACE with \" \""
+                                      << "one\u00A0two\n  x y\u00A0z\n" << false;
+    QTest::newRow("fix all like this") << "plaintext" << spaces << 0 << 3
+                                       << "Fix all like this in the document: U+00A0 NO-BREAK SPACE (3)"
+                                       << "one two\n  x y z\n" << true;
+    QTest::newRow("removal of an invisible")
+        << "plaintext" << "a\u200Bb" << 0 << 1 << "Replace U+200B ZERO WIDTH SPACE with nothing" << "ab" << true;
+    QTest::newRow("allow in C++, indented")
+        << "cpp" << spaces << 1 << 4 << "Allow U+00A0 on this line"
+        << "one\u00A0two\n  // sorvane-allow U+00A0\n  x\u00A0y\u00A0z\n" << false;
+    QTest::newRow("allow in HTML, CRLF")
+        << "html" << "<p>\u202E</p>\r\n" << 0 << 3 << "Allow U+202E on this line"
+        << "<!-- sorvane-allow U+202E -->\r\n<p>\u202E</p>\r\n" << false;
+}
+
+void TestLsp::codeActions()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, character);
+    QFETCH(QString, title);
+    QFETCH(QString, fixed);
+    QFETCH(bool, clean);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    client.Open(Uri, language, text);
+    QVERIFY(!client.Diagnostics(Uri, 1).isEmpty());
+    const QJsonObject position{{"line", line}, {"character", character}};
+    client.Send(Request(7, "textDocument/codeAction",
+                        {{"textDocument", QJsonObject{{"uri", Uri}}},
+                         {"range", QJsonObject{{"start", position}, {"end", position}}},
+                         {"context", QJsonObject{{"diagnostics", QJsonArray{}}}}}));
+    const QJsonArray actions = client.WaitFor([](const QJsonObject &m) { return m.value("id") == 7; })
+                                   .value("result")
+                                   .toArray();
+    QJsonObject chosen;
+    QStringList titles;
+    for (const QJsonValue &action : actions) {
+        titles << action.toObject().value("title").toString();
+        if (titles.last() == title)
+            chosen = action.toObject();
+    }
+    QVERIFY2(!chosen.isEmpty(), qPrintable(titles.join(" | ")));
+    QCOMPARE(chosen.value("kind").toString(), QString("quickfix"));
+    const QJsonArray edits = chosen.value("edit").toObject().value("changes").toObject().value(Uri).toArray();
+    const QString result = Applied(text, edits);
+    QCOMPARE(result, fixed);
+    // The fixed text, judged again.
+    client.Change(Uri, 2, result);
+    const QJsonArray after = client.Diagnostics(Uri, 2);
+    if (clean)
+        QCOMPARE(Described(after), QStringList{});
+    else
+        QVERIFY(!after.isEmpty());
+    // No comment syntax is known for plain text: no allowance is offered.
+    if (language == "plaintext")
+        QVERIFY(std::none_of(titles.begin(), titles.end(), [](const QString &t) { return t.startsWith("Allow"); }));
+}
+
+void TestLsp::badInput_data()
+{
+    // What the server answers, in order: "error CODE" for an error answer
+    // with its id, "log" for a message to the client's log.
+    QTest::addColumn<bool>("initialize");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("answers");
+    const QByteArray openDoc = Frame(Json(Notification(
+        "textDocument/didOpen",
+        {{"textDocument", QJsonObject{{"uri", Uri}, {"languageId", "plaintext"}, {"version", 1}, {"text", "x"}}}})));
+    QTest::newRow("invalid JSON") << true << Frame("{\"jsonrpc\":\"2.0\",\"id\":4,") << QStringList{"error -32700 null"};
+    QTest::newRow("not an object") << true << Frame("[1,2]") << QStringList{"error -32600 null"};
+    QTest::newRow("no jsonrpc member") << true << Frame("{\"id\":4,\"method\":\"shutdown\"}")
+                                       << QStringList{"error -32600 4"};
+    QTest::newRow("header without length") << true << QByteArray("Content-Type: text\r\n\r\n")
+                                           << QStringList{"error -32700 null"};
+    QTest::newRow("length not a number") << true << QByteArray("Content-Length: 12a\r\n\r\n")
+                                         << QStringList{"error -32700 null"};
+    QTest::newRow("unknown method") << true << Frame(Json(Request(5, "sorvane/unknown", {})))
+                                    << QStringList{"error -32601 5"};
+    QTest::newRow("unknown notification") << true << Frame(Json(Notification("sorvane/unknown", {})))
+                                          << QStringList{};
+    QTest::newRow("request before initialize")
+        << false << Frame(Json(Request(6, "textDocument/codeAction", {}))) << QStringList{"error -32002 6"};
+    QTest::newRow("initialize twice") << true << Frame(Json(Request(6, "initialize", {})))
+                                      << QStringList{"error -32600 6"};
+    QTest::newRow("didChange for a closed document")
+        << true
+        << openDoc + Frame(Json(Notification("textDocument/didClose", {{"textDocument", QJsonObject{{"uri", Uri}}}})))
+               + Frame(Json(Notification("textDocument/didChange",
+                                         {{"textDocument", QJsonObject{{"uri", Uri}, {"version", 2}}},
+                                          {"contentChanges", QJsonArray{QJsonObject{{"text", "y\u00A0"}}}}})))
+        << QStringList{"log"};
+    QTest::newRow("codeAction without a range")
+        << true << openDoc + Frame(Json(Request(8, "textDocument/codeAction", {{"textDocument", QJsonObject{{"uri", Uri}}}})))
+        << QStringList{"error -32602 8"};
+}
+
+void TestLsp::badInput()
+{
+    QFETCH(bool, initialize);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, answers);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    if (initialize)
+        client.Initialize(false);
+    client.SendRaw(input);
+    // The server goes on: it answers a shutdown after the bad input
+    // (an error when it was never initialized) and ends at exit.
+    client.Send(Request(99, "shutdown", {}));
+    QVERIFY(!client.WaitFor([](const QJsonObject &m) { return m.value("id") == 99; }).isEmpty());
+    client.Send(Notification("exit", {}));
+    QCOMPARE(client.Finish(), initialize ? 0 : 1);
+    QStringList got;
+    for (const QJsonObject &m : client.Received()) {
+        if (m.value("id") == 1 || m.value("id") == 99 || m.value("method") == "textDocument/publishDiagnostics")
+            continue;
+        if (m.contains("error"))
+            got << QString("error %1 %2")
+                       .arg(m.value("error").toObject().value("code").toInt())
+                       .arg(m.value("id").isNull() ? QString("null") : QString::number(m.value("id").toInt()));
+        else if (m.value("method") == "window/logMessage")
+            got << "log";
+        else
+            got << QString::fromUtf8(Json(m));
+    }
+    QCOMPARE(got, answers);
+}
+
+void TestLsp::staleVersionsAreNeverPublished()
+{
+    // A large first version, then quick changes: whatever the server had
+    // judged, it never publishes a version after a newer one, and the last
+    // version's diagnostics come.
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    QString large;
+    large.reserve(8 << 20);
+    while (large.size() < (8 << 20))
+        large += "some words and a no-break\u00A0space\n";
+    client.Open(Uri, "plaintext", large, 1);
+    for (int version = 2; version <= 5; ++version)
+        client.Change(Uri, version, version == 5 ? "x\u202Ey" : large + QString::number(version));
+    const QJsonArray last = client.Diagnostics(Uri, 5);
+    QCOMPARE(Described(last), QStringList{"0:1-2 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"});
+    int newest = 0;
+    for (const QJsonObject &m : client.Received()) {
+        if (m.value("method") != "textDocument/publishDiagnostics")
+            continue;
+        const int version = m.value("params").toObject().value("version").toInt();
+        QVERIFY2(version >= newest, qPrintable(QString("version %1 after %2").arg(version).arg(newest)));
+        newest = version;
+    }
+}
+
+void TestLsp::truncatedFrameAtEndOfInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("header cut") << QByteArray("Content-Len");
+    QTest::newRow("header without its empty line") << QByteArray("Content-Length: 10\r\n");
+    QTest::newRow("body cut") << QByteArray("Content-Length: 100\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":3,");
+}
+
+void TestLsp::truncatedFrameAtEndOfInput()
+{
+    // Input that ends within a message: the server answers nothing for it
+    // and ends by itself, with 1 as no shutdown came.
+    QFETCH(QByteArray, input);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    client.SendRaw(input);
+    client.CloseInput();
+    QCOMPARE(client.Finish(), 1);
+    QCOMPARE(client.Received().size(), 1); // the answer to initialize
+}
+
+QTEST_GUILESS_MAIN(TestLsp)
+#include "tst_lsp.moc"
