@@ -4,6 +4,8 @@
 #include "diagnostics.h"
 #include "documentfindings.h"
 #include "markscanner.h"
+#include "utf8rules.h"
+#include "utf8sequence.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -33,13 +35,15 @@ QJsonObject QuickFix(const QString &title, const QJsonObject &diagnostic, const 
     return action;
 }
 
-// "U+00A0" of "U+00A0 NO-BREAK SPACE"; empty for a finding that is not a
-// character (invalid bytes cannot be allowed).
+// "U+00A0" for a finding that is one character; empty for invalid bytes,
+// which cannot be allowed.
 std::string CodePointOf(const TFinding &finding)
 {
-    if (finding.Name.rfind("U+", 0) != 0)
+    const TUtf8Sequence sequence =
+        DecodeUtf8Sequence(reinterpret_cast<const std::uint8_t *>(finding.Bytes.data()), finding.Bytes.size());
+    if (sequence.Invalid != TInvalidUtf8::None || sequence.Length != finding.Bytes.size())
         return {};
-    return finding.Name.substr(0, finding.Name.find(' '));
+    return CodePointLabel(sequence.CodePoint);
 }
 
 // The line end of the line holding offset, for a line put before it.
@@ -71,7 +75,7 @@ QString QuotedReplacement(const std::string &replacement)
 QJsonArray CodeActions(const QString &uri, const TOpenDocument &document, const TCheckRules &rules,
                        TPositionEncoding encoding, TLspPosition start, TLspPosition end)
 {
-    const std::string_view text = *document.Text;
+    const std::string_view text = document.View();
     if (!NotJudgedReason(text).isEmpty())
         return {};
     const std::size_t from = OffsetAt(text, start, encoding);

@@ -9,28 +9,27 @@ void NextGeneration(TOpenDocument &document)
 
 } // namespace
 
-TOpenDocument &TDocumentStore::Open(const QString &uri, const QString &languageId, int version, std::string text)
+TOpenDocument &TDocumentStore::Open(const QString &uri, const QString &languageId, int version, QByteArray text)
 {
     const auto known = FDocuments.find(uri);
     if (known != FDocuments.end())
         NextGeneration(*known);
     TOpenDocument &document = FDocuments[uri];
     // The old text goes before the new one is shared.
-    document.Text.reset();
-    document.Text = std::make_shared<const std::string>(std::move(text));
+    document.Text = std::make_shared<const QByteArray>(std::move(text));
     document.Version = version;
     document.LanguageId = languageId;
     return document;
 }
 
-TOpenDocument *TDocumentStore::Change(const QString &uri, int version, std::string text)
+TOpenDocument *TDocumentStore::Change(const QString &uri, int version, const std::function<QByteArray()> &text)
 {
     const auto known = FDocuments.find(uri);
     if (known == FDocuments.end())
         return nullptr;
     NextGeneration(*known);
     known->Text.reset();
-    known->Text = std::make_shared<const std::string>(std::move(text));
+    known->Text = std::make_shared<const QByteArray>(text());
     known->Version = version;
     return &*known;
 }

@@ -18,11 +18,9 @@ QJsonObject DocumentOf(const QJsonObject &params)
 }
 
 // The text of a JSON string as UTF-8, which the server keeps.
-std::string Utf8Of(const QJsonValue &value)
+QByteArray Utf8Of(const QJsonValue &value)
 {
-    const QString text = value.toString();
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
+    return value.toString().toUtf8();
 }
 
 } // namespace
@@ -38,9 +36,10 @@ void TLanguageServer::BadHeader()
                                 QStringLiteral("a message header without a usable Content-Length")));
 }
 
-bool TLanguageServer::Handle(const QByteArray &body)
+bool TLanguageServer::Handle(QByteArray body)
 {
-    const TRpcMessage message = ParseRpcMessage(body);
+    TRpcMessage message = ParseRpcMessage(body);
+    body = QByteArray();
     if (message.Error) {
         FOutput.Write(RpcErrorReply(message.Id, *message.Error, message.ErrorText));
         return true;
@@ -52,7 +51,7 @@ bool TLanguageServer::Handle(const QByteArray &body)
     if (message.IsRequest())
         HandleRequest(message);
     else
-        HandleNotification(message);
+        HandleNotification(std::move(message));
     return true;
 }
 
@@ -89,7 +88,7 @@ void TLanguageServer::HandleRequest(const TRpcMessage &message)
     fail(TRpcError::MethodNotFound, QStringLiteral("unknown method: ") + method);
 }
 
-void TLanguageServer::HandleNotification(const TRpcMessage &message)
+void TLanguageServer::HandleNotification(TRpcMessage message)
 {
     // Before initialize and after shutdown, notifications are dropped.
     if (!FInitialized || FShutDown)
@@ -102,9 +101,9 @@ void TLanguageServer::HandleNotification(const TRpcMessage &message)
                                            {QStringLiteral("message"), QStringLiteral("Sorvane: ")
                                                                            + QString::fromStdString(error)}}));
     } else if (method == QLatin1String("textDocument/didOpen")) {
-        DidOpen(message.Params);
+        DidOpen(std::exchange(message.Params, {}));
     } else if (method == QLatin1String("textDocument/didChange")) {
-        DidChange(message.Params);
+        DidChange(std::exchange(message.Params, {}));
     } else if (method == QLatin1String("textDocument/didClose")) {
         DidClose(message.Params);
     } else if (method == QLatin1String("textDocument/didSave")) {
@@ -138,33 +137,38 @@ QJsonObject TLanguageServer::Initialize(const QJsonObject &params)
                          {QStringLiteral("version"), QStringLiteral(SORVANE_VERSION)}}}};
 }
 
-void TLanguageServer::DidOpen(const QJsonObject &params)
+void TLanguageServer::DidOpen(QJsonObject params)
 {
-    const QJsonObject document = DocumentOf(params);
+    QJsonObject document = DocumentOf(params);
+    params = {};
     const QString uri = TextOf(document, "uri");
     if (uri.isEmpty() || !document.value(QLatin1String("text")).isString())
         return Log(QStringLiteral("didOpen without a document URI and text"));
-    const TOpenDocument &opened = FDocuments.Open(uri, TextOf(document, "languageId"),
-                                                  document.value(QLatin1String("version")).toInt(),
-                                                  Utf8Of(document.value(QLatin1String("text"))));
-    Judge(uri, opened);
+    const QString languageId = TextOf(document, "languageId");
+    const int version = document.value(QLatin1String("version")).toInt();
+    QByteArray text = Utf8Of(document.value(QLatin1String("text")));
+    document = {};
+    Judge(uri, FDocuments.Open(uri, languageId, version, std::move(text)));
 }
 
-void TLanguageServer::DidChange(const QJsonObject &params)
+void TLanguageServer::DidChange(QJsonObject params)
 {
     const QJsonObject document = DocumentOf(params);
     const QString uri = TextOf(document, "uri");
-    const QJsonArray changes = params.value(QLatin1String("contentChanges")).toArray();
-    if (changes.isEmpty())
-        return Log(QStringLiteral("didChange without changes for ") + uri);
+    QJsonArray changes = params.value(QLatin1String("contentChanges")).toArray();
+    params = {};
+    QJsonObject last = changes.isEmpty() ? QJsonObject() : changes.last().toObject();
+    changes = {};
     // With full sync each change holds the whole text: the last one counts.
-    const QJsonObject last = changes.last().toObject();
     if (last.contains(QLatin1String("range")) || !last.value(QLatin1String("text")).isString())
-        return Log(QStringLiteral("didChange with a range for ") + uri + QStringLiteral("; the server takes whole texts"));
+        return Log(QStringLiteral("didChange without a whole text for ") + uri);
     if (!FDocuments.Find(uri))
         return Log(QStringLiteral("didChange for a document that is not open: ") + uri);
-    const TOpenDocument *changed = FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(),
-                                                     Utf8Of(last.value(QLatin1String("text"))));
+    const TOpenDocument *changed = FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&last] {
+        QString text = last.value(QLatin1String("text")).toString();
+        last = {};
+        return text.toUtf8();
+    });
     Judge(uri, *changed);
 }
 

@@ -24,7 +24,7 @@ public:
     TLanguageServer(TFrameWriter &output, TCheckRules rules, std::vector<std::string> ruleErrors);
 
     // Takes in one message body; false once the client said exit.
-    bool Handle(const QByteArray &body);
+    bool Handle(QByteArray body);
     // A header without a usable length: a message that could not be read.
     void BadHeader();
     // 0 when the client asked for shutdown before exit, 1 otherwise (also
@@ -33,10 +33,12 @@ public:
 
 private:
     void HandleRequest(const TRpcMessage &message);
-    void HandleNotification(const TRpcMessage &message);
+    void HandleNotification(TRpcMessage message);
     QJsonObject Initialize(const QJsonObject &params);
-    void DidOpen(const QJsonObject &params);
-    void DidChange(const QJsonObject &params);
+    // These two take the message's parameters over: the JSON of a large
+    // text goes as soon as the text is read from it.
+    void DidOpen(QJsonObject params);
+    void DidChange(QJsonObject params);
     void DidClose(const QJsonObject &params);
     void DidSave(const QJsonObject &params);
     // The answer to textDocument/codeAction; sets error for bad params.

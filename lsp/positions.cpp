@@ -1,6 +1,7 @@
 #include "positions.h"
 
 #include <QJsonValue>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -117,8 +118,10 @@ bool PositionFromJson(const QJsonValue &value, TLspPosition &position)
     const QJsonValue character = object.value(QLatin1String("character"));
     if (!line.isDouble() || !character.isDouble() || line.toDouble() < 0 || character.toDouble() < 0)
         return false;
-    position.Line = std::uint64_t(line.toDouble());
-    position.Character = std::uint64_t(character.toDouble());
+    // Past any document: a number too large for an integer stays large.
+    constexpr double Largest = double(std::uint64_t(1) << 53);
+    position.Line = std::uint64_t(std::min(line.toDouble(), Largest));
+    position.Character = std::uint64_t(std::min(character.toDouble(), Largest));
     return true;
 }
 

@@ -42,7 +42,7 @@ int RunLanguageServer(int argc, char **argv)
             server.BadHeader();
         QByteArray body;
         while (reader.Take(body))
-            if (!server.Handle(body))
+            if (!server.Handle(std::move(body)))
                 return server.ExitStatus();
     }
     if (reader.Unfinished())

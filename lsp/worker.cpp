@@ -6,7 +6,7 @@
 
 QByteArray JudgeDocument(const TJudgeJob &job)
 {
-    const std::string &text = *job.Text;
+    const std::string_view text(job.Text->constData(), std::size_t(job.Text->size()));
     TDocumentFindings found;
     if (NotJudgedReason(text).isEmpty()) {
         const TMarkScanner scanner(TEncoding::Utf8, job.Rules);

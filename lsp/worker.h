@@ -23,7 +23,7 @@
 struct TJudgeJob {
     QString Uri;
     int Version = 0;
-    std::shared_ptr<const std::string> Text;
+    std::shared_ptr<const QByteArray> Text;
     TCheckRules Rules;
     TPositionEncoding Encoding = TPositionEncoding::Utf16;
     // The document's generation now, and the one the job was made for.

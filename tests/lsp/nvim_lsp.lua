@@ -18,9 +18,14 @@ local function code_of(d)
   return d.code or (d.user_data and d.user_data.lsp and d.user_data.lsp.code) or '?'
 end
 
-local function print_diagnostics(label)
+local function sorted_diagnostics()
   local list = vim.diagnostic.get(bufnr)
   table.sort(list, function(a, b) return a.lnum < b.lnum or (a.lnum == b.lnum and a.col < b.col) end)
+  return list
+end
+
+local function print_diagnostics(label)
+  local list = sorted_diagnostics()
   for _, d in ipairs(list) do
     io.stdout:write(string.format('%s %d:%d-%d %s %s %s\n', label, d.lnum, d.col, d.end_col, d.source,
       code_of(d), d.message))
@@ -41,7 +46,7 @@ print_diagnostics('before')
 -- The quick fix of the first finding, as the editor's code action menu
 -- would apply it.
 local client = vim.lsp.get_client_by_id(client_id)
-local first = vim.diagnostic.get(bufnr)[1]
+local first = sorted_diagnostics()[1]
 local position = { line = first.lnum, character = first.col }
 local reply = client.request_sync('textDocument/codeAction', {
   textDocument = { uri = vim.uri_from_bufnr(bufnr) },

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -307,20 +308,20 @@ void TestLsp::diagnostics_data()
             << utf8 << nbsp << QStringList{QString("0:1-%1 3 spaces U+00A0 NO-BREAK SPACE").arg(utf8 ? 3 : 2)};
         QTest::addRow("override after emoji, %s", encoding)
             << utf8 << rlo
-            << QStringList{utf8 ? "0:10-13 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"
-                                : "0:6-7 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"};
+            << QStringList{utf8 ? "0:10-13 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"
+                                : "0:6-7 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"};
         QTest::addRow("emoji sequence, %s", encoding) << utf8 << family << QStringList{};
         QTest::addRow("look-alike, %s", encoding)
             << utf8 << lookalike
-            << QStringList{QString("0:5-%1 2 lookalikes U+0430 CYRILLIC SMALL LETTER A").arg(utf8 ? 7 : 6)};
+            << QStringList{QString("0:5-%1 2 lookalikes U+0430 CYRILLIC SMALL LETTER A, looks like a").arg(utf8 ? 7 : 6)};
         // Lines end at CRLF and at a lone CR; TAB is marked by the default
         // ranges.
         QTest::addRow("line ends, %s", encoding)
             << utf8 << crlf
-            << QStringList{"1:0-1 2 controls U+0009 CHARACTER TABULATION",
+            << QStringList{"1:0-1 2 controls U+0009 TAB",
                            QString("1:7-%1 3 spaces U+00A0 NO-BREAK SPACE").arg(utf8 ? 9 : 8)};
     }
-    QTest::newRow("binary content") << false << QString("a\0b\u00A0", 4)
+    QTest::newRow("binary content") << false << QString::fromUtf8("a\0b\u00A0", 5)
                                     << QStringList{"0:0-0 3 not-judged Sorvane does not check this document: binary "
                                                    "content (it holds NUL bytes)"};
 }
@@ -494,7 +495,7 @@ void TestLsp::staleVersionsAreNeverPublished()
     for (int version = 2; version <= 5; ++version)
         client.Change(Uri, version, version == 5 ? "x\u202Ey" : large + QString::number(version));
     const QJsonArray last = client.Diagnostics(Uri, 5);
-    QCOMPARE(Described(last), QStringList{"0:1-2 1 bidi U+202E RIGHT-TO-LEFT OVERRIDE"});
+    QCOMPARE(Described(last), QStringList{"0:1-2 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"});
     int newest = 0;
     for (const QJsonObject &m : client.Received()) {
         if (m.value("method") != "textDocument/publishDiagnostics")
