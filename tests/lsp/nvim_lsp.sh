@@ -24,11 +24,13 @@ cat "$dir/out.txt"
 expect() {
     grep -qxF "$1" "$dir/out.txt" || { echo "missing: $1"; exit 1; }
 }
-expect 'before 0:6-7 sorvane spaces U+00A0 NO-BREAK SPACE'
-expect 'before 1:2-3 sorvane bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE'
+# Neovim keeps columns in bytes: it has turned the server's UTF-16 ranges
+# (0:6-7 and 1:2-3) into the bytes of the characters.
+expect 'before 0:6-8 sorvane spaces U+00A0 NO-BREAK SPACE'
+expect 'before 1:2-5 sorvane bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE'
 expect 'before count 2'
 expect 'action Replace U+00A0 NO-BREAK SPACE with " "'
-expect 'after 1:2-3 sorvane bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE'
+expect 'after 1:2-5 sorvane bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE'
 expect 'after count 1'
 expect 'line x = "a b"'
 echo "nvim_lsp: passed"
