@@ -5,7 +5,8 @@
 // diagnostics of that version (median of --repeat changes), the time of the
 // first diagnostics after didOpen, and the server's memory over the
 // document's size: its peak (VmHWM) and its resident size once judged, both
-// less the idle server's.
+// less the idle server's. The bench writes to the server from a thread of
+// its own, as an editor would, and reads its answers meanwhile.
 #include "bench.h"
 #include "framing.h"
 
@@ -14,8 +15,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,34 +50,71 @@ double ProcessMemoryMiB(qint64 pid, const char *field)
     return -1;
 }
 
+// The server on two pipes; a thread of its own writes each message, as an
+// editor's would, while this one reads the answers.
 class TServer {
 public:
     TServer()
     {
-        FProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane"), {"--lsp"});
-        FProcess.waitForStarted();
+        const QByteArray program =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane"));
+        int input[2] = {-1, -1};
+        int output[2] = {-1, -1};
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>("--lsp"), nullptr};
+        if (posix_spawn(&FPid, program.constData(), &actions, nullptr, argv, environ) != 0)
+            FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        FIn = input[1];
+        FOut = output[0];
     }
     ~TServer()
     {
-        FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(10000))
-            FProcess.kill();
-        FProcess.waitForFinished();
+        if (FWriter.joinable())
+            FWriter.join();
+        close(FIn);
+        if (FPid > 0)
+            waitpid(FPid, nullptr, 0);
+        close(FOut);
     }
-    qint64 Pid() const { return FProcess.processId(); }
-    void Send(const QByteArray &frame) { FProcess.write(frame); }
-    // Waits for the message the test accepts; false after 60 s.
+    qint64 Pid() const { return FPid; }
+    void Send(QByteArray frame)
+    {
+        if (FWriter.joinable())
+            FWriter.join();
+        FWriter = std::thread([this, frame = std::move(frame)] {
+            for (qsizetype at = 0; at < frame.size();) {
+                const ssize_t written = ::write(FIn, frame.constData() + at, std::size_t(frame.size() - at));
+                if (written <= 0)
+                    return;
+                at += written;
+            }
+        });
+    }
+    // Waits for the message the bench wants; false after 60 s.
     bool WaitFor(const std::function<bool(const QJsonObject &)> &wanted)
     {
         const double deadline = NowSeconds() + 60;
+        std::vector<char> buffer(std::size_t(1) << 16);
         while (NowSeconds() < deadline) {
             QByteArray body;
             while (FReader.Take(body))
                 if (wanted(QJsonDocument::fromJson(body).object()))
                     return true;
-            FProcess.waitForReadyRead(5);
-            const QByteArray bytes = FProcess.readAllStandardOutput();
-            FReader.Feed(bytes.constData(), std::size_t(bytes.size()));
+            pollfd ready{FOut, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0)
+                continue;
+            const ssize_t got = ::read(FOut, buffer.data(), buffer.size());
+            if (got <= 0)
+                return false;
+            FReader.Feed(buffer.data(), std::size_t(got));
         }
         return false;
     }
@@ -82,7 +127,10 @@ public:
     }
 
 private:
-    QProcess FProcess;
+    pid_t FPid = -1;
+    int FIn = -1;
+    int FOut = -1;
+    std::thread FWriter;
     TFrameReader FReader;
 };
 

@@ -17,12 +17,6 @@ QJsonObject DocumentOf(const QJsonObject &params)
     return params.value(QLatin1String("textDocument")).toObject();
 }
 
-// The text of a JSON string as UTF-8, which the server keeps.
-QByteArray Utf8Of(const QJsonValue &value)
-{
-    return value.toString().toUtf8();
-}
-
 } // namespace
 
 TLanguageServer::TLanguageServer(TFrameWriter &output, TCheckRules rules, std::vector<std::string> ruleErrors)
@@ -38,8 +32,8 @@ void TLanguageServer::BadHeader()
 
 bool TLanguageServer::Handle(QByteArray body)
 {
-    TRpcMessage message = ParseRpcMessage(body);
-    body = QByteArray();
+    TLongStrings strings(std::move(body));
+    TRpcMessage message = ParseRpcMessage(strings.Skeleton());
     if (message.Error) {
         FOutput.Write(RpcErrorReply(message.Id, *message.Error, message.ErrorText));
         return true;
@@ -51,7 +45,7 @@ bool TLanguageServer::Handle(QByteArray body)
     if (message.IsRequest())
         HandleRequest(message);
     else
-        HandleNotification(std::move(message));
+        HandleNotification(std::move(message), strings);
     return true;
 }
 
@@ -88,7 +82,7 @@ void TLanguageServer::HandleRequest(const TRpcMessage &message)
     fail(TRpcError::MethodNotFound, QStringLiteral("unknown method: ") + method);
 }
 
-void TLanguageServer::HandleNotification(TRpcMessage message)
+void TLanguageServer::HandleNotification(TRpcMessage message, TLongStrings &strings)
 {
     // Before initialize and after shutdown, notifications are dropped.
     if (!FInitialized || FShutDown)
@@ -101,9 +95,9 @@ void TLanguageServer::HandleNotification(TRpcMessage message)
                                            {QStringLiteral("message"), QStringLiteral("Sorvane: ")
                                                                            + QString::fromStdString(error)}}));
     } else if (method == QLatin1String("textDocument/didOpen")) {
-        DidOpen(std::exchange(message.Params, {}));
+        DidOpen(std::exchange(message.Params, {}), strings);
     } else if (method == QLatin1String("textDocument/didChange")) {
-        DidChange(std::exchange(message.Params, {}));
+        DidChange(std::exchange(message.Params, {}), strings);
     } else if (method == QLatin1String("textDocument/didClose")) {
         DidClose(message.Params);
     } else if (method == QLatin1String("textDocument/didSave")) {
@@ -137,7 +131,7 @@ QJsonObject TLanguageServer::Initialize(const QJsonObject &params)
                          {QStringLiteral("version"), QStringLiteral(SORVANE_VERSION)}}}};
 }
 
-void TLanguageServer::DidOpen(QJsonObject params)
+void TLanguageServer::DidOpen(QJsonObject params, TLongStrings &strings)
 {
     QJsonObject document = DocumentOf(params);
     params = {};
@@ -146,12 +140,15 @@ void TLanguageServer::DidOpen(QJsonObject params)
         return Log(QStringLiteral("didOpen without a document URI and text"));
     const QString languageId = TextOf(document, "languageId");
     const int version = document.value(QLatin1String("version")).toInt();
-    QByteArray text = Utf8Of(document.value(QLatin1String("text")));
+    std::optional<QByteArray> text = strings.Utf8(document.value(QLatin1String("text")));
     document = {};
-    Judge(uri, FDocuments.Open(uri, languageId, version, std::move(text)));
+    strings.Release();
+    if (!text)
+        return Log(QStringLiteral("didOpen with a text that is not a valid JSON string: ") + uri);
+    Judge(uri, FDocuments.Open(uri, languageId, version, std::move(*text)));
 }
 
-void TLanguageServer::DidChange(QJsonObject params)
+void TLanguageServer::DidChange(QJsonObject params, TLongStrings &strings)
 {
     const QJsonObject document = DocumentOf(params);
     const QString uri = TextOf(document, "uri");
@@ -164,11 +161,19 @@ void TLanguageServer::DidChange(QJsonObject params)
         return Log(QStringLiteral("didChange without a whole text for ") + uri);
     if (!FDocuments.Find(uri))
         return Log(QStringLiteral("didChange for a document that is not open: ") + uri);
-    const TOpenDocument *changed = FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&last] {
-        QString text = last.value(QLatin1String("text")).toString();
-        last = {};
-        return text.toUtf8();
-    });
+    bool valid = true;
+    const TOpenDocument *changed =
+        FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&] {
+            std::optional<QByteArray> text = strings.Utf8(last.value(QLatin1String("text")));
+            last = {};
+            strings.Release();
+            valid = text.has_value();
+            return text.value_or(QByteArray());
+        });
+    // The old text is gone by then: the document is judged empty until the
+    // client sends its whole text again.
+    if (!valid)
+        Log(QStringLiteral("didChange with a text that is not a valid JSON string: ") + uri);
     Judge(uri, *changed);
 }
 

@@ -9,6 +9,7 @@
 #include "documents.h"
 #include "framing.h"
 #include "jsonrpc.h"
+#include "longstrings.h"
 #include "positions.h"
 #include "worker.h"
 
@@ -33,12 +34,12 @@ public:
 
 private:
     void HandleRequest(const TRpcMessage &message);
-    void HandleNotification(TRpcMessage message);
+    void HandleNotification(TRpcMessage message, TLongStrings &strings);
     QJsonObject Initialize(const QJsonObject &params);
-    // These two take the message's parameters over: the JSON of a large
-    // text goes as soon as the text is read from it.
-    void DidOpen(QJsonObject params);
-    void DidChange(QJsonObject params);
+    // These two take the message's parameters over; the text comes from
+    // strings, and the body it was taken from goes as soon as it is read.
+    void DidOpen(QJsonObject params, TLongStrings &strings);
+    void DidChange(QJsonObject params, TLongStrings &strings);
     void DidClose(const QJsonObject &params);
     void DidSave(const QJsonObject &params);
     // The answer to textDocument/codeAction; sets error for bad params.

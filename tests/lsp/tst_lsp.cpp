@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 
@@ -227,6 +228,9 @@ private slots:
     void initializeNegotiatesEncoding();
     void diagnostics_data();
     void diagnostics();
+    void diagnosticsAreCapped();
+    void editorConfig_data();
+    void editorConfig();
     void codeActions_data();
     void codeActions();
     void badInput_data();
@@ -336,6 +340,50 @@ void TestLsp::diagnostics()
     client.Initialize(utf8);
     client.Open(Uri, "plaintext", text, 3);
     QCOMPARE(Described(client.Diagnostics(Uri, 3)), expected);
+}
+
+void TestLsp::diagnosticsAreCapped()
+{
+    // Past the cap, one more diagnostic says how many findings there are.
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    client.Open(Uri, "plaintext", QString("x\u00A0y\n").repeated(1500));
+    const QStringList described = Described(client.Diagnostics(Uri, 1));
+    QCOMPARE(described.size(), 1001);
+    QCOMPARE(described[999], QString("999:1-2 3 spaces U+00A0 NO-BREAK SPACE"));
+    QCOMPARE(described.last(), QString("0:0-0 3 capped Sorvane shows the first 1000 of 1500 findings in this document"));
+}
+
+void TestLsp::editorConfig_data()
+{
+    QTest::addColumn<QByteArray>("editorConfig");
+    QTest::addColumn<QStringList>("expected");
+    const QString tab = "1:0-1 2 controls U+0009 TAB";
+    const QString nbsp = "0:1-2 3 spaces U+00A0 NO-BREAK SPACE";
+    QTest::newRow("none") << QByteArray() << QStringList{nbsp, tab};
+    QTest::newRow("sorvane_allow") << QByteArray("root = true\n[*.txt]\nsorvane_allow = U+00A0\n") << QStringList{tab};
+    QTest::newRow("indent_style = tab") << QByteArray("root = true\n[*]\nindent_style = tab\n") << QStringList{nbsp};
+    QTest::newRow("another file's section") << QByteArray("root = true\n[*.md]\nsorvane_allow = U+00A0\n")
+                                            << QStringList{nbsp, tab};
+}
+
+void TestLsp::editorConfig()
+{
+    // The document's path finds the .editorconfig files above it, as the
+    // command line does for a file.
+    QFETCH(QByteArray, editorConfig);
+    QFETCH(QStringList, expected);
+    const QString folder = TestTempDir() + "/project-" + QString::number(qHash(QString(QTest::currentDataTag())));
+    QVERIFY(QDir().mkpath(folder + "/src"));
+    if (!editorConfig.isEmpty())
+        WriteTestFile(folder + "/.editorconfig", editorConfig);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    const QString uri = QUrl::fromLocalFile(folder + "/src/notes.txt").toString();
+    client.Open(uri, "plaintext", "a\u00A0b\n\tc\n");
+    QCOMPARE(Described(client.Diagnostics(uri, 1)), expected);
 }
 
 void TestLsp::codeActions_data()

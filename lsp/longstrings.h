@@ -1,0 +1,44 @@
+// Long strings of a message body, taken out before Qt's JSON parser sees
+// the body. A document's text is one JSON string of up to hundreds of
+// megabytes; the parser would build it as UTF-16 a character at a time
+// (the text's escapes take it off its fast path) and keep it twice. Here
+// each long string is left in the body, where the parser sees a short
+// placeholder in its place, and is decoded to UTF-8 once, straight into
+// the document, when the server takes it.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+class TLongStrings {
+public:
+    // Strings with more bytes than this between their quotes are taken
+    // out.
+    static constexpr qsizetype MinLength = 4096;
+
+    // Takes the body over; Skeleton() is the body with each long string
+    // replaced by a placeholder string.
+    explicit TLongStrings(QByteArray body);
+
+    const QByteArray &Skeleton() const { return FSkeleton; }
+    // The UTF-8 text of a string value: a placeholder is decoded from the
+    // body, any other string converted. Nothing when the value is not a
+    // string, or its escapes are not valid JSON.
+    std::optional<QByteArray> Utf8(const QJsonValue &value) const;
+    // Lets the body go.
+    void Release();
+
+private:
+    QByteArray FBody;
+    QByteArray FSkeleton;
+    // The escaped contents (between the quotes) of each string taken out.
+    std::vector<std::pair<qsizetype, qsizetype>> FStrings;
+};
+
+// The UTF-8 text of the escaped contents of a JSON string (without its
+// quotes); a lone surrogate escape becomes U+FFFD. Nothing for an escape
+// that JSON does not have.
+std::optional<QByteArray> DecodeJsonString(const char *data, qsizetype size);
