@@ -140,9 +140,8 @@ void TLanguageServer::DidOpen(QJsonObject params, TLongStrings &strings)
         return Log(QStringLiteral("didOpen without a document URI and text"));
     const QString languageId = TextOf(document, "languageId");
     const int version = document.value(QLatin1String("version")).toInt();
-    std::optional<QByteArray> text = strings.Utf8(document.value(QLatin1String("text")));
+    std::optional<QByteArray> text = strings.TakeUtf8(document.value(QLatin1String("text")));
     document = {};
-    strings.Release();
     if (!text)
         return Log(QStringLiteral("didOpen with a text that is not a valid JSON string: ") + uri);
     Judge(uri, FDocuments.Open(uri, languageId, version, std::move(*text)));
@@ -164,9 +163,8 @@ void TLanguageServer::DidChange(QJsonObject params, TLongStrings &strings)
     bool valid = true;
     const TOpenDocument *changed =
         FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&] {
-            std::optional<QByteArray> text = strings.Utf8(last.value(QLatin1String("text")));
+            std::optional<QByteArray> text = strings.TakeUtf8(last.value(QLatin1String("text")));
             last = {};
-            strings.Release();
             valid = text.has_value();
             return text.value_or(QByteArray());
         });

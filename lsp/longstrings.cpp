@@ -54,54 +54,56 @@ int Hex4(const char *data, const char *end)
     return value;
 }
 
-void AppendUtf8(QByteArray &out, char32_t c)
+// Writes the character's UTF-8 bytes at out; returns the end.
+char *PutUtf8(char *out, char32_t c)
 {
     if (c < 0x80) {
-        out.append(char(c));
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out.append(char(0xC0 | (c >> 6)));
-        out.append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.append(char(0xE0 | (c >> 12)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out.append(char(0xF0 | (c >> 18)));
-        out.append(char(0x80 | ((c >> 12) & 0x3F)));
-        out.append(char(0x80 | ((c >> 6) & 0x3F)));
-        out.append(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 } // namespace
 
-std::optional<QByteArray> DecodeJsonString(const char *data, qsizetype size)
+qsizetype DecodeJsonString(char *data, qsizetype from, qsizetype size)
 {
-    QByteArray out;
-    out.reserve(size);
-    const char *end = data + size;
-    for (const char *at = data; at < end;) {
+    char *out = data;
+    const char *end = data + from + size;
+    for (const char *at = data + from; at < end;) {
         const void *found = std::memchr(at, '\\', std::size_t(end - at));
         const char *escape = found ? static_cast<const char *>(found) : end;
-        out.append(at, escape - at);
+        std::memmove(out, at, std::size_t(escape - at));
+        out += escape - at;
         if (escape == end)
             break;
         if (escape + 1 == end)
-            return std::nullopt;
+            return -1;
         at = escape + 2;
         switch (escape[1]) {
-        case '"': out.append('"'); break;
-        case '\\': out.append('\\'); break;
-        case '/': out.append('/'); break;
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
-        case 'n': out.append('\n'); break;
-        case 'r': out.append('\r'); break;
-        case 't': out.append('\t'); break;
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '/': *out++ = '/'; break;
+        case 'b': *out++ = '\b'; break;
+        case 'f': *out++ = '\f'; break;
+        case 'n': *out++ = '\n'; break;
+        case 'r': *out++ = '\r'; break;
+        case 't': *out++ = '\t'; break;
         case 'u': {
             const int unit = Hex4(at, end);
             if (unit < 0)
-                return std::nullopt;
+                return -1;
             at += 4;
             char32_t c = char32_t(unit);
             if (unit >= 0xD800 && unit <= 0xDBFF && end - at >= 6 && at[0] == '\\' && at[1] == 'u') {
@@ -113,14 +115,16 @@ std::optional<QByteArray> DecodeJsonString(const char *data, qsizetype size)
             }
             if (c >= 0xD800 && c <= 0xDFFF)
                 c = 0xFFFD;
-            AppendUtf8(out, c);
+            // Six bytes of escape at least were read: the (at most four)
+            // bytes written stay behind the reading.
+            out = PutUtf8(out, c);
             break;
         }
         default:
-            return std::nullopt;
+            return -1;
         }
     }
-    return out;
+    return out - data;
 }
 
 TLongStrings::TLongStrings(QByteArray body) : FBody(std::move(body))
@@ -149,25 +153,25 @@ TLongStrings::TLongStrings(QByteArray body) : FBody(std::move(body))
         FSkeleton.append(data + copied, FBody.size() - copied);
 }
 
-std::optional<QByteArray> TLongStrings::Utf8(const QJsonValue &value) const
+std::optional<QByteArray> TLongStrings::TakeUtf8(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
     const QString text = value.toString();
-    static const QString prefix = QString::fromUtf8(DecodeJsonString(Prefix.constData(), Prefix.size()).value());
+    static const QString prefix = QStringLiteral("%1sorvane-long-string:").arg(QChar(0));
     if (text.startsWith(prefix)) {
         bool ok = false;
         const qsizetype index = text.mid(prefix.size()).toLongLong(&ok);
-        if (ok && index >= 0 && std::size_t(index) < FStrings.size() && !FBody.isNull()) {
-            const auto [from, size] = FStrings[std::size_t(index)];
-            return DecodeJsonString(FBody.constData() + from, size);
-        }
+        if (!ok || index < 0 || std::size_t(index) >= FStrings.size() || FBody.isNull())
+            return std::nullopt;
+        const auto [from, size] = FStrings[std::size_t(index)];
+        FStrings.clear();
+        QByteArray body = std::exchange(FBody, QByteArray());
+        const qsizetype length = DecodeJsonString(body.data(), from, size);
+        if (length < 0)
+            return std::nullopt;
+        body.truncate(length);
+        return body;
     }
     return text.toUtf8();
-}
-
-void TLongStrings::Release()
-{
-    FBody = QByteArray();
-    FStrings.clear();
 }

@@ -25,11 +25,12 @@ public:
 
     const QByteArray &Skeleton() const { return FSkeleton; }
     // The UTF-8 text of a string value: a placeholder is decoded from the
-    // body, any other string converted. Nothing when the value is not a
-    // string, or its escapes are not valid JSON.
-    std::optional<QByteArray> Utf8(const QJsonValue &value) const;
-    // Lets the body go.
-    void Release();
+    // body, in its place (the body's memory becomes the text's, so a large
+    // text is not held twice, nor written to fresh memory), any other
+    // string converted. Nothing when the value is not a string, or its
+    // escapes are not valid JSON. The body is gone after a placeholder
+    // was taken.
+    std::optional<QByteArray> TakeUtf8(const QJsonValue &value);
 
 private:
     QByteArray FBody;
@@ -38,7 +39,9 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> FStrings;
 };
 
-// The UTF-8 text of the escaped contents of a JSON string (without its
-// quotes); a lone surrogate escape becomes U+FFFD. Nothing for an escape
-// that JSON does not have.
-std::optional<QByteArray> DecodeJsonString(const char *data, qsizetype size);
+// Decodes the escaped contents of a JSON string (without its quotes),
+// data[from, from + size), to UTF-8 at data[0] on (the text is never longer
+// than its escaped form, so the two may overlap); returns the text's
+// length, or -1 for an escape that JSON does not have. A lone surrogate
+// escape becomes U+FFFD.
+qsizetype DecodeJsonString(char *data, qsizetype from, qsizetype size);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +31,9 @@ int RunLanguageServer(int argc, char **argv)
     TFrameWriter output(STDOUT_FILENO);
     TLanguageServer server(output, std::move(rules), std::move(errors));
     TFrameReader reader;
+    // A pipe holds 64 KiB unless asked for more: a large document then
+    // comes in far fewer reads, each a wait for the client's next write.
+    fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
     std::vector<char> buffer(std::size_t(1) << 20);
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
