@@ -121,7 +121,10 @@ qsizetype DecodeJsonString(char *data, qsizetype from, qsizetype size)
             break;
         }
         default:
-            return -1;
+            // As Qt's parser reads it: any other character stands for
+            // itself.
+            *out++ = escape[1];
+            break;
         }
     }
     return out - data;

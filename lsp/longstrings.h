@@ -3,8 +3,8 @@
 // megabytes; the parser would build it as UTF-16 a character at a time
 // (the text's escapes take it off its fast path) and keep it twice. Here
 // each long string is left in the body, where the parser sees a short
-// placeholder in its place, and is decoded to UTF-8 once, straight into
-// the document, when the server takes it.
+// placeholder in its place, and is decoded to UTF-8 once, in the body's
+// own memory, when the server takes it.
 #pragma once
 
 #include <QByteArray>
@@ -27,8 +27,8 @@ public:
     // The UTF-8 text of a string value: a placeholder is decoded from the
     // body, in its place (the body's memory becomes the text's, so a large
     // text is not held twice, nor written to fresh memory), any other
-    // string converted. Nothing when the value is not a string, or its
-    // escapes are not valid JSON. The body is gone after a placeholder
+    // string converted. Nothing when the value is not a string, or a
+    // backslash-u escape is cut short. The body is gone after a placeholder
     // was taken.
     std::optional<QByteArray> TakeUtf8(const QJsonValue &value);
 
@@ -42,6 +42,7 @@ private:
 // Decodes the escaped contents of a JSON string (without its quotes),
 // data[from, from + size), to UTF-8 at data[0] on (the text is never longer
 // than its escaped form, so the two may overlap); returns the text's
-// length, or -1 for an escape that JSON does not have. A lone surrogate
-// escape becomes U+FFFD.
+// length, or -1 for a backslash-u escape without four hexadecimal digits. As in
+// Qt's parser, a backslash before any other character stands for that
+// character; a lone surrogate escape becomes U+FFFD (UTF-8 cannot hold it).
 qsizetype DecodeJsonString(char *data, qsizetype from, qsizetype size);

@@ -4,6 +4,7 @@
 // and judged again, the lifecycle's errors for bad input, and the order of
 // diagnostics when changes come faster than judging.
 #include "framing.h"
+#include "longstrings.h"
 
 #include "tempdirs.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -224,6 +226,8 @@ class TestLsp : public QObject {
 private slots:
     void framesInPieces_data();
     void framesInPieces();
+    void longStringsDecodeAsQtDoes_data();
+    void longStringsDecodeAsQtDoes();
     void initializeNegotiatesEncoding_data();
     void initializeNegotiatesEncoding();
     void diagnostics_data();
@@ -265,6 +269,54 @@ void TestLsp::framesInPieces()
     QCOMPARE(bodies, (QList<QByteArray>{"{\"a\":1}", "[]", "", "{\"é\":\"😀\"}"}));
     QCOMPARE(reader.TakeBadHeaders(), 1);
     QVERIFY(!reader.Unfinished());
+}
+
+void TestLsp::longStringsDecodeAsQtDoes_data()
+{
+    // The escaped contents of a JSON string; each is repeated past the
+    // length from which strings are taken out of the body.
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain ASCII") << QByteArray("plain text ") << true;
+    QTest::newRow("short escapes") << QByteArray(R"(a\"b\\c\/d\b\f\n\r\t)") << true;
+    QTest::newRow("escaped quote before the end") << QByteArray(R"(end\")") << true;
+    QTest::newRow("backslash before the end") << QByteArray(R"(end\\)") << true;
+    QTest::newRow("unicode escapes") << QByteArray(R"(\u00a0\u202E\u0041\u0000)") << true;
+    QTest::newRow("surrogate pair") << QByteArray(R"(\ud83d\ude00 x)") << true;
+    QTest::newRow("lone surrogates") << QByteArray(R"(\ud83d x \ude00)") << true;
+    QTest::newRow("raw UTF-8") << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80 ") << true;
+    QTest::newRow("other escaped character") << QByteArray(R"(a\qb)") << true;
+    QTest::newRow("short unicode escape") << QByteArray(R"(\u12G4)") << false;
+}
+
+void TestLsp::longStringsDecodeAsQtDoes()
+{
+    QFETCH(QByteArray, escaped);
+    QFETCH(bool, valid);
+    const QByteArray contents = escaped.repeated(int(TLongStrings::MinLength / escaped.size()) + 2);
+    const QByteArray body = R"({"short":"s","text":")" + contents + R"(","after":[1,"\"x"]})";
+    TLongStrings strings(body);
+    QVERIFY(strings.Skeleton().size() < 200);
+    const QJsonObject skeleton = QJsonDocument::fromJson(strings.Skeleton()).object();
+    QCOMPARE(skeleton.value("short").toString(), QString("s"));
+    QCOMPARE(skeleton.value("after").toArray().last().toString(), QString("\"x"));
+    const std::optional<QByteArray> text = strings.TakeUtf8(skeleton.value("text"));
+    QJsonParseError error{};
+    const QJsonDocument whole = QJsonDocument::fromJson(body, &error);
+    QCOMPARE(error.error == QJsonParseError::NoError, valid);
+    QCOMPARE(text.has_value(), valid);
+    if (!valid)
+        return;
+    // Qt keeps a lone surrogate, which UTF-8 cannot hold: the server has
+    // U+FFFD in its place.
+    QString expected = whole.object().value("text").toString();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (expected[i].isHighSurrogate() && i + 1 < expected.size() && expected[i + 1].isLowSurrogate())
+            ++i;
+        else if (expected[i].isSurrogate())
+            expected[i] = QChar::ReplacementCharacter;
+    }
+    QCOMPARE(*text, expected.toUtf8());
 }
 
 void TestLsp::initializeNegotiatesEncoding_data()
