@@ -1,5 +1,7 @@
 #include "framing.h"
 
+#include "asciicase.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -24,20 +26,9 @@ std::size_t HeaderEnd(const std::string &header, std::size_t &endLength)
     return lf;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+bool IsBlank(char c)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 // The longest header taken in: a client that never ends its header does
@@ -102,14 +93,16 @@ bool TFrameReader::StartBody(const std::string &header)
         const std::string_view line = std::string_view(header).substr(at, next - at);
         at = next + 1;
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
+        if (colon == std::string_view::npos || AsciiLower(line.substr(0, colon)) != "content-length")
             continue;
-        if (!EqualsIgnoringCase(Trimmed(line.substr(0, colon)), "content-length"))
-            continue;
-        const std::string_view value = Trimmed(line.substr(colon + 1));
+        // The number, with blanks around it.
+        const char *value = line.data() + colon + 1;
+        const char *end = line.data() + line.size();
+        while (value < end && IsBlank(*value))
+            ++value;
         std::uint64_t number = 0;
-        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || error != std::errc() || stop != value.data() + value.size())
+        const auto [stop, error] = std::from_chars(value, end, number);
+        if (error != std::errc() || !std::all_of(stop, end, IsBlank))
             return false;
         length = number;
     }

@@ -1,5 +1,6 @@
 #include "longstrings.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -28,30 +29,14 @@ qsizetype ClosingQuote(const QByteArray &body, qsizetype from)
     return -1;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The four hexadecimal digits at data; -1 when they are not.
 int Hex4(const char *data, const char *end)
 {
     if (end - data < 4)
         return -1;
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = HexDigit(data[i]);
-        if (digit < 0)
-            return -1;
-        value = value * 16 + digit;
-    }
-    return value;
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(data, data + 4, value, 16);
+    return error == std::errc() && stop == data + 4 ? int(value) : -1;
 }
 
 // Writes the character's UTF-8 bytes at out; returns the end.

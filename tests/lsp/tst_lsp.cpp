@@ -3,6 +3,7 @@
 // stray characters in both position encodings, the code actions applied
 // and judged again, the lifecycle's errors for bad input, and the order of
 // diagnostics when changes come faster than judging.
+#include "configplaces.h"
 #include "framing.h"
 #include "longstrings.h"
 
@@ -23,13 +24,6 @@
 #include <functional>
 
 namespace {
-
-// The default ranges: everything but printable ASCII, LF and CR.
-const QByteArray DefaultConfig = "[Sorvane]\n"
-                                 "Range1Start=0\nRange1End=9\n"
-                                 "Range2Start=11\nRange2End=12\n"
-                                 "Range3Start=14\nRange3End=31\n"
-                                 "Range4Start=127\nRange4End=255\n";
 
 QString SorvaneBinary()
 {
@@ -61,7 +55,8 @@ class TClient {
 public:
     explicit TClient(const QString &folder)
     {
-        WriteTestFile(folder + "/sorvane.ini", DefaultConfig);
+        // The defaults, whatever the machine's own sorvane.ini says.
+        WriteDefaultConfig(folder + "/sorvane.ini");
         FProcess.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", folder);
