@@ -105,7 +105,7 @@ public:
         std::vector<char> buffer(std::size_t(1) << 16);
         while (NowSeconds() < deadline) {
             QByteArray body;
-            while (FReader.Take(body))
+            while (FReader.Take(body) == TFrameReader::TItem::Body)
                 if (wanted(QJsonDocument::fromJson(body).object()))
                     return true;
             pollfd ready{FOut, POLLIN, 0};

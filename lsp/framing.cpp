@@ -67,7 +67,7 @@ void TFrameReader::Feed(const char *data, std::size_t size)
         const std::size_t end = HeaderEnd(FHeader, endLength);
         if (end == std::string::npos) {
             if (FHeader.size() > MaxHeader) {
-                ++FBadHeaders;
+                FReady.emplace_back();
                 FHeader.clear();
             }
             return;
@@ -78,7 +78,7 @@ void TFrameReader::Feed(const char *data, std::size_t size)
         data += used;
         size -= used;
         if (!StartBody(header))
-            ++FBadHeaders;
+            FReady.emplace_back();
     }
 }
 
@@ -113,7 +113,7 @@ bool TFrameReader::StartBody(const std::string &header)
         return false;
     }
     if (*length == 0) {
-        FReady.emplace_back();
+        FReady.emplace_back(QByteArray(""));
         return true;
     }
     FBody = QByteArray(qsizetype(*length), Qt::Uninitialized);
@@ -122,18 +122,13 @@ bool TFrameReader::StartBody(const std::string &header)
     return true;
 }
 
-bool TFrameReader::Take(QByteArray &body)
+TFrameReader::TItem TFrameReader::Take(QByteArray &body)
 {
     if (FReady.empty())
-        return false;
+        return TItem::None;
     body = std::move(FReady.front());
     FReady.pop_front();
-    return true;
-}
-
-int TFrameReader::TakeBadHeaders()
-{
-    return std::exchange(FBadHeaders, 0);
+    return body.isNull() ? TItem::BadHeader : TItem::Body;
 }
 
 bool TFrameWriter::Write(const QByteArray &body)

@@ -17,13 +17,17 @@ public:
     // The largest body taken in; a longer one is read past and dropped.
     static constexpr std::uint64_t MaxBody = std::uint64_t(1) << 30;
 
+    // What Take found next, in the order of the input.
+    enum class TItem {
+        None,      // no message is complete yet
+        Body,      // a message's body
+        BadHeader, // a header that could not be read (no Content-Length, a
+                   // bad number, a body over the limit): a message that is
+                   // answered with a parse error
+    };
+
     void Feed(const char *data, std::size_t size);
-    // The next complete body, or false when none is complete yet.
-    bool Take(QByteArray &body);
-    // Headers that could not be read (no Content-Length, a bad number, a
-    // body over the limit) since the last call: each stands for a message
-    // that is answered with a parse error.
-    int TakeBadHeaders();
+    TItem Take(QByteArray &body);
     // Whether bytes of an unfinished message are waiting (input that ends
     // then was cut short).
     bool Unfinished() const { return !FHeader.empty() || FInBody; }
@@ -37,8 +41,8 @@ private:
     QByteArray FBody;          // the body being filled
     std::size_t FFilled = 0;
     std::uint64_t FSkip = 0;   // bytes of a dropped body still to pass
+    // Complete bodies, and null arrays for bad headers, in order.
     std::deque<QByteArray> FReady;
-    int FBadHeaders = 0;
 };
 
 // Writes framed messages to a file descriptor; the server's threads share

@@ -42,12 +42,13 @@ int RunLanguageServer(int argc, char **argv)
         if (got <= 0)
             break;
         reader.Feed(buffer.data(), std::size_t(got));
-        for (int bad = reader.TakeBadHeaders(); bad > 0; --bad)
-            server.BadHeader();
         QByteArray body;
-        while (reader.Take(body))
-            if (!server.Handle(std::move(body)))
+        for (TFrameReader::TItem item; (item = reader.Take(body)) != TFrameReader::TItem::None;) {
+            if (item == TFrameReader::TItem::BadHeader)
+                server.BadHeader();
+            else if (!server.Handle(std::move(body)))
                 return server.ExitStatus();
+        }
     }
     if (reader.Unfinished())
         std::fputs("sorvane: the input ended within a message\n", stderr);

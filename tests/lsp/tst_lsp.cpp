@@ -155,7 +155,7 @@ private:
         const QByteArray bytes = FProcess.readAllStandardOutput();
         FReader.Feed(bytes.constData(), std::size_t(bytes.size()));
         QByteArray body;
-        while (FReader.Take(body))
+        while (FReader.Take(body) == TFrameReader::TItem::Body)
             FReceived.append(QJsonDocument::fromJson(body).object());
     }
 
@@ -259,10 +259,9 @@ void TestLsp::framesInPieces()
         reader.Feed(input.constData() + at, std::size_t(std::min<qsizetype>(piece, input.size() - at)));
     QList<QByteArray> bodies;
     QByteArray body;
-    while (reader.Take(body))
-        bodies << body;
-    QCOMPARE(bodies, (QList<QByteArray>{"{\"a\":1}", "[]", "", "{\"é\":\"😀\"}"}));
-    QCOMPARE(reader.TakeBadHeaders(), 1);
+    for (TFrameReader::TItem item; (item = reader.Take(body)) != TFrameReader::TItem::None;)
+        bodies << (item == TFrameReader::TItem::BadHeader ? QByteArray("(bad header)") : body);
+    QCOMPARE(bodies, (QList<QByteArray>{"{\"a\":1}", "[]", "(bad header)", "", "{\"é\":\"😀\"}"}));
     QVERIFY(!reader.Unfinished());
 }
 
@@ -524,6 +523,12 @@ void TestLsp::badInput_data()
                                          << QStringList{"error -32700 null"};
     QTest::newRow("unknown method") << true << Frame(Json(Request(5, "sorvane/unknown", {})))
                                     << QStringList{"error -32601 5"};
+    // Answers keep the order of the input, also when it comes in one read.
+    QTest::newRow("bad header between requests")
+        << true
+        << Frame(Json(Request(5, "sorvane/unknown", {}))) + "Content-Length: x\r\n\r\n"
+               + Frame(Json(Request(6, "sorvane/unknown", {})))
+        << QStringList{"error -32601 5", "error -32700 null", "error -32601 6"};
     QTest::newRow("unknown notification") << true << Frame(Json(Notification("sorvane/unknown", {})))
                                           << QStringList{};
     QTest::newRow("request before initialize")
