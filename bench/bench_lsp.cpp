@@ -150,6 +150,7 @@ int BenchSize(const TBenchOptions &options, qsizetype bytes, const char *label)
         return 1;
     server.Send(Frame(Notification("initialized", {})));
     const double idle = ProcessMemoryMiB(server.Pid(), "VmRSS:");
+    PrintFigure((std::string("lsp_idle_resident_") + label + "_mib").c_str(), idle, "MiB");
 
     QByteArray frame = Frame(Notification(
         "textDocument/didOpen",
@@ -176,8 +177,9 @@ int BenchSize(const TBenchOptions &options, qsizetype bytes, const char *label)
     frame.clear();
     const double document = double(text.toUtf8().size()) / (1 << 20);
     PrintFigure((std::string("lsp_change_") + label + "_ms").c_str(), Median(times) * 1000, "ms");
-    PrintFigure((std::string("lsp_peak_memory_") + label + "_per_document").c_str(),
-                (ProcessMemoryMiB(server.Pid(), "VmHWM:") - idle) / document, "x");
+    const double peak = ProcessMemoryMiB(server.Pid(), "VmHWM:") - idle;
+    PrintFigure((std::string("lsp_peak_memory_") + label + "_mib").c_str(), peak, "MiB");
+    PrintFigure((std::string("lsp_peak_memory_") + label + "_per_document").c_str(), peak / document, "x");
     PrintFigure((std::string("lsp_resident_memory_") + label + "_per_document").c_str(),
                 (ProcessMemoryMiB(server.Pid(), "VmRSS:") - idle) / document, "x");
     return 0;
