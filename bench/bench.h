@@ -49,3 +49,4 @@ int RunEditBench(const TBenchOptions &options);   // bench_edit.cpp
 int RunOpenBench(const TBenchOptions &options);   // bench_open.cpp
 int RunFindBench(const TBenchOptions &options);   // bench_find.cpp
 int RunEncodingsBench(const TBenchOptions &options); // bench_encodings.cpp
+int RunLspBench(const TBenchOptions &options);    // bench_lsp.cpp (takes no FILE)

@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|check|keystroke|utf8|fixall|strays|edit|open|undo|find|encodings FILE, or tree DIR, [--repeat N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|check|keystroke|utf8|fixall|strays|edit|open|undo|find|encodings FILE [--repeat N] [--size WxH]\n       sorvane-bench tree DIR [--repeat N]\n       sorvane-bench lsp [- --repeat N]\n");
     return 2;
 }
 
@@ -41,10 +41,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3)
+    // lsp makes its own documents and needs no FILE.
+    if (args.size() < 3 && !(args.size() == 2 && args.at(1) == QLatin1String("lsp")))
         return Usage();
     TBenchOptions options;
-    options.File = args.at(2);
+    options.File = args.value(2);
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--repeat")) {
             options.Repeat = std::max(1, args.at(i + 1).toInt());
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
         {QStringLiteral("edit"), RunEditBench}, {QStringLiteral("open"), RunOpenBench},
         {QStringLiteral("find"), RunFindBench},
         {QStringLiteral("encodings"), RunEncodingsBench},
+        {QStringLiteral("lsp"), RunLspBench},
     };
     const auto command = commands.find(args.at(1));
     if (command == commands.end())

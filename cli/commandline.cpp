@@ -179,6 +179,9 @@ int RunCommandLine(int argc, char **argv)
     if (!parsed.Error.empty())
         return UsageError(parsed.Error);
     const TCliOptions &options = parsed.Options;
+    // The program runs the server itself (IsLanguageServerRequest).
+    if (options.Action == TCliAction::LanguageServer)
+        return UsageError("--lsp is served by the sorvane program");
     if (options.Action == TCliAction::Help || options.Action == TCliAction::Version) {
         const std::string text = options.Action == TCliAction::Help ? CliHelpText() : CliVersionText();
         std::fputs(text.c_str(), stdout);

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary, loStrict };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary, loStrict, loLsp };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
@@ -26,6 +26,7 @@ const option LongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, loVersion},
+    {"lsp", no_argument, nullptr, loLsp},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -93,6 +94,10 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
         if (options.Action != TCliAction::Help)
             options.Action = TCliAction::Version;
         break;
+    case loLsp:
+        if (options.Action != TCliAction::Help && options.Action != TCliAction::Version)
+            options.Action = TCliAction::LanguageServer;
+        break;
     case loEncoding:
         if (!ParseEncoding(text, options.Encoding))
             return "--encoding must be bytes, utf-8 or auto, not '" + text + "'";
@@ -136,6 +141,9 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
 {
     if (options.Action == TCliAction::Help || options.Action == TCliAction::Version)
         return {};
+    // The server reads its documents from the client, nothing else.
+    if (options.Action == TCliAction::LanguageServer)
+        return check || fix || !options.Files.empty() ? "--lsp takes no files and neither --check nor --fix" : "";
     if (check == fix)
         return check ? "--check and --fix exclude each other" : "give --check or --fix";
     options.Action = fix ? TCliAction::Fix : TCliAction::Check;
@@ -174,6 +182,12 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
 bool IsCommandLineRequest(int argc, char **argv)
 {
     return ParseCliOptions(argc, argv).AnyOption;
+}
+
+bool IsLanguageServerRequest(int argc, char **argv)
+{
+    const TParsedOptions parsed = ParseCliOptions(argc, argv);
+    return parsed.Error.empty() && parsed.Options.Action == TCliAction::LanguageServer;
 }
 
 std::vector<std::string> WindowFiles(int argc, char **argv)
@@ -235,6 +249,7 @@ std::string CliHelpText()
     return "Usage: sorvane [--] [FILE]...\n"
            "       sorvane --check [OPTIONS] [--] FILE...\n"
            "       sorvane --fix [--dry-run] [OPTIONS] [--] FILE...\n"
+           "       sorvane --lsp [--config=FILE] [--mark=LIST]\n"
            "\n"
            "Without options Sorvane opens its window. --check lists the marked bytes or\n"
            "characters of each FILE by the window's rules and sorvane.ini; --fix applies\n"
@@ -247,6 +262,9 @@ std::string CliHelpText()
            "\n"
            "  --check                 list every marked byte or character\n"
            "  --fix                   replace what has a substitution; list each change\n"
+           "  --lsp                   serve editors as a language server on standard\n"
+           "                          input and output: findings as diagnostics, fixes\n"
+           "                          as code actions (see the README)\n"
            "  --dry-run               with --fix: list what would change, change nothing\n"
            "  --convert-from=ENC      with --fix: convert each file from ENC (an encoding\n"
            "                          such as windows-1252, iso-8859-2, koi8-r,\n"

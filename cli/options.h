@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class TCliAction { Check, Fix, Help, Version };
+enum class TCliAction { Check, Fix, Help, Version, LanguageServer };
 enum class TCliFormat { Text, Json, Sarif, Github };
 
 struct TCliOptions {
@@ -59,6 +59,9 @@ inline const std::string StandardInputName = "-";
 // the parser below finds one of its options among them (AnyOption), so
 // that whatever it takes as an option never reaches the window as a file.
 bool IsCommandLineRequest(int argc, char **argv);
+// Whether the arguments ask for the language server (--lsp, alone but for
+// --config): the program runs it in place of the command line.
+bool IsLanguageServerRequest(int argc, char **argv);
 // Parses the arguments (argv[0] is the program). getopt rules: options and
 // files may be mixed, "--" ends the options, "--name=value" and
 // "--name value" are the same, a long option may be shortened to any

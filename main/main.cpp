@@ -4,12 +4,17 @@
 #include "commandline.h"
 #include "mainwindow.h"
 #include "filenames.h"
+#include "stdioserver.h"
 
 int main(int argc, char **argv)
 {
     // --check, --fix and the like run without a window or a display.
-    if (IsCommandLineRequest(argc, argv))
+    if (IsCommandLineRequest(argc, argv)) {
+        // --lsp: a language server for editors, on standard input and output.
+        if (IsLanguageServerRequest(argc, argv))
+            return RunLanguageServer(argc, argv);
         return RunCommandLine(argc, argv);
+    }
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Sorvane"));
     application.CreateForm(Form1);

@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 # --staged and the README's pre-commit hook in them, and python3-jsonschema
 # validates the SARIF report against SARIF's schema, and pre-commit runs
 # .pre-commit-hooks.yaml. libeditorconfig-dev
-# reads .editorconfig files for the settings.
+# reads .editorconfig files for the settings. neovim is the real editor that
+# the language server's test runs as a client.
 # clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes)
 # build the checked build of scripts/sanitize.sh and the fuzz targets.
-PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev gdb git python3-jsonschema pre-commit libeditorconfig-dev"
+PACKAGES="cmake g++ ninja-build qt6-base-dev libicu-dev fonts-liberation xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev gdb git python3-jsonschema pre-commit libeditorconfig-dev neovim"
 # The benchmark's reference for walking a tree (sorvane-bench tree).
 PACKAGES="$PACKAGES ripgrep"
 # Real text in many scripts for the tests of the UTF-8 rules: Unicode's emoji
