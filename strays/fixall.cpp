@@ -1,6 +1,7 @@
 #include "fixall.h"
 
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8decoder.h"
 #include "utf8scan.h"
 #include "utf8join.h"
@@ -227,7 +228,11 @@ TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker
     return FixMarkedUnits(
         spans, marker, context, std::move(output),
         [&](const TUtf8Unit &unit) -> const std::string_view * {
-            const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
+            // A run of mojibake becomes the text it stood for.
+            const std::string *replacement = unit.Mark == TUtf8MarkReason::Mojibake
+                                                 ? &MojibakeEntry(unit.CodePoint).Repair
+                                             : unit.Valid() ? table.ForCodePoint(unit.CodePoint)
+                                                            : nullptr;
             // A look-alike becomes the letter it imitates.
             if (!replacement && unit.Mark == TUtf8MarkReason::LookAlike)
                 replacement = LookAlikeText(unit.CodePoint);
