@@ -203,6 +203,20 @@ TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, s
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
                               std::string_view replacement, TUtf8Context context, TByteBuffer output)
 {
+    if (value.Mojibake) {
+        const std::vector<std::string> &pages = MojibakeEntry(value.CodePoint).CodePages;
+        std::string_view text;
+        return FixMarkedUnits(spans, marker, context, std::move(output),
+                              [&](const TUtf8Unit &unit) -> const std::string_view * {
+                                  if (unit.Mark != TUtf8MarkReason::Mojibake)
+                                      return nullptr;
+                                  const TMojibakeEntry &entry = MojibakeEntry(unit.CodePoint);
+                                  if (entry.CodePages != pages)
+                                      return nullptr;
+                                  text = entry.Repair;
+                                  return &text;
+                              });
+    }
     return FixMarkedUnits(spans, marker, context, std::move(output), [&](const TUtf8Unit &unit) {
         return TUtf8Value::Of(unit) == value ? &replacement : nullptr;
     });

@@ -167,6 +167,15 @@ TMarkUnit TMarkingMode::UnitAt(const TDocumentSpans &spans, std::size_t pos) con
     return {unit.Start, unit.Length, unit.Marked(), TMarkValue::OfChar(TUtf8Value::Of(unit)), unit.Mark};
 }
 
+std::size_t TMarkingMode::UnitStartHolding(const TDocumentSpans &spans, std::size_t pos) const
+{
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    if (FEncoding != TEncoding::Utf8 || !FMarker->MarksMojibake())
+        return start;
+    const TMojibakeRun run = MojibakeRunHolding(spans, start);
+    return run.Length > 0 && run.Start < start ? run.Start : start;
+}
+
 std::size_t TMarkingMode::UnitStartAtOrAfter(const TDocumentSpans &spans, std::size_t pos) const
 {
     const TMarkUnit unit = UnitAt(spans, pos);
@@ -260,7 +269,7 @@ std::size_t TMarkingMode::CutBeforeLastUnit(const TDocumentSpans &spans, bool at
     const std::size_t size = TotalSize(spans);
     if (atEnd || size == 0)
         return size;
-    return FEncoding == TEncoding::Utf8 ? Utf8UnitStart(spans, size - 1) : size - 1;
+    return FEncoding == TEncoding::Utf8 ? UnitStartHolding(spans, size - 1) : size - 1;
 }
 
 TMarkUnit TMarkingMode::FindMarkedUnit(const TDocumentSpans &spans, std::size_t from, std::size_t to,

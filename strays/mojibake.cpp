@@ -381,16 +381,16 @@ TMojibakeRun FindRun(const TDocumentSpans &spans, std::size_t pos, bool begins)
     return {};
 }
 
-std::string NameOf(std::string_view run, const TMojibakeRepair &repair)
+std::string KindOf(const TMojibakeRepair &repair)
 {
     std::string pages;
     for (const std::string &page : repair.CodePages)
         if (pages.find(page) == std::string::npos)
             pages += (pages.empty() ? "" : " + ") + page;
-    std::string name = pages + " mojibake";
+    std::string kind = pages + " mojibake";
     if (repair.CodePages.size() > 1)
-        name += " (" + std::to_string(repair.CodePages.size()) + " layers)";
-    return name + ": " + std::string(run) + " \u2192 " + repair.Text;
+        kind += " (" + std::to_string(repair.CodePages.size()) + " layers)";
+    return kind;
 }
 
 class TMojibakeEntries {
@@ -403,9 +403,11 @@ public:
             return found->second;
         TMojibakeEntry entry;
         entry.Run = std::string(run);
-        const TMojibakeRepair repair = RepairMojibake(run);
+        TMojibakeRepair repair = RepairMojibake(run);
         entry.Repair = repair.Text;
-        entry.Name = NameOf(run, repair);
+        entry.Kind = KindOf(repair);
+        entry.Name = entry.Kind + ": " + entry.Run + " \u2192 " + entry.Repair;
+        entry.CodePages = std::move(repair.CodePages);
         FEntries.push_back(std::move(entry));
         const std::uint32_t id = std::uint32_t(FEntries.size() - 1);
         FIds.emplace(std::string(run), id);

@@ -73,7 +73,12 @@ TMojibakeRepair RepairMojibake(std::string_view run);
 struct TMojibakeEntry {
     std::string Run;
     std::string Repair;
-    // "Windows-1252 mojibake: Ã© → é"; "Windows-1252 mojibake (3 layers):
+    // The code pages of the layers undone: runs with the same are repaired
+    // the same way ("Fix all like this" repairs them all).
+    std::vector<std::string> CodePages;
+    // "Windows-1252 mojibake", "Windows-1252 mojibake (2 layers)".
+    std::string Kind;
+    // "Windows-1252 mojibake: Ã© → é"; "Windows-1252 mojibake (2 layers):
     // ÃƒÂ© → é".
     std::string Name;
 };
