@@ -1146,7 +1146,7 @@ void TestCli::fixesMojibakeAsTheDryRunListed()
     QCOMPARE(ReadTestFile(file), content);
     // Each listed repair applied to the content, in order.
     const QRegularExpression finding(QStringLiteral(
-        R"(^mojibake\.txt:\d+:\d+: offset 0x([0-9a-f]+): .* \(([0-9A-F ]+)\) \[mojibake\]: would be replaced by ".*" \(([0-9A-F ]+)\)$)"));
+        R"(^mojibake\.txt:\d+:\d+: offset 0x([0-9A-F]+): .* \(([0-9A-F ]+)\) \[mojibake\]: would be replaced by ".*" \(([0-9A-F ]+)\)$)"));
     QByteArray expected;
     qsizetype copied = 0;
     int listed = 0;
