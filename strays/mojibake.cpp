@@ -345,14 +345,21 @@ std::size_t RunEnd(const TDocumentSpans &spans, const std::vector<TRunChar> &cha
             continue;
         // A run of letters alone is weaker evidence ("её" would read as
         // "ţ"): its repair must be letters of the code pages, in the run's
-        // own script.
-        std::vector<char32_t> runChars(codePoints.begin() + std::ptrdiff_t(i), codePoints.begin() + std::ptrdiff_t(end));
-        if (std::all_of(runChars.begin(), runChars.end(), IsLetter)) {
-            const std::vector<char32_t> repaired = CodePointsOf(repair.Text);
-            if (!std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) { return pages.InRepertoire(c); })
-                || ScriptOfLetters(repaired) != ScriptOfLetters(runChars))
-                continue;
-        }
+        // own script. So is a dash or a symbol before a letter that repairs
+        // to one letter of another script ("—é" would read as "ю").
+        const std::vector<char32_t> runChars(codePoints.begin() + std::ptrdiff_t(i),
+                                             codePoints.begin() + std::ptrdiff_t(end));
+        const std::vector<char32_t> repaired = CodePointsOf(repair.Text);
+        const UScriptCode runScript = ScriptOfLetters(runChars);
+        const UScriptCode repairScript = ScriptOfLetters(repaired);
+        const bool sameScript =
+            runScript == repairScript || runScript == USCRIPT_COMMON || repairScript == USCRIPT_COMMON;
+        if (std::all_of(runChars.begin(), runChars.end(), IsLetter)
+            && (!sameScript
+                || !std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) { return pages.InRepertoire(c); })))
+            continue;
+        if (!IsLetter(runChars.front()) && repaired.size() == 1 && !sameScript)
+            continue;
         return end;
     }
     return i;

@@ -12,7 +12,11 @@
 //   letter, mark, digit, symbol or punctuation that is no presentation form
 //   (no IPA letter, no Armenian read out of Greek capitals, no control);
 // - the repaired letters belong to one script;
-// - the run holds a letter (box drawing and symbol runs are never taken);
+// - the run or its repair holds a letter (box drawing and symbols alone are
+//   never taken); a run of letters only must repair to letters of the code
+//   pages in its own script ("её" stays, not "ţ"), and a run that begins
+//   with a dash or a symbol must not repair to one letter of another script
+//   ("—é" stays, not "ю");
 // - the characters next to it are not non-ASCII letters (a legitimate word
 //   of Greek or Cyrillic letters whose first two happen to read as UTF-8
 //   goes on with more letters);

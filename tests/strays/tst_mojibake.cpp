@@ -190,6 +190,7 @@ private slots:
                  "Річка, її, копії, Їжак, Україна, Сіль, РІК",
                  "Καλημέρα κόσμε, ΤΌΤΕ, ΆΣΤΡΟ, ΜΈΡΑ, Ώρα",
                  "déjà vu, «CAFÉ», “CAFÉ’S”, naïve résumé, Noël, œuvre",
+                 "—écoutez, dit-il. 2019–été, —à demain",
                  "ŻÓŁW, GÓŁKA, żółć, Łódź, Śląsk, dróżka",
                  "Příliš žluťoučký kůň úpěl ďábelské ódy",
                  "ÄÖÜ äöü ß, Größe, «Ça va?» ¿Qué? ¡Olé!",
