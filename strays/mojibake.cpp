@@ -39,6 +39,8 @@ class TCodePages {
 public:
     TCodePages() : FLead(kBmp), FContinuation(kBmp), FRepertoire(kBmp)
     {
+        for (auto &bytes : FByteOf)
+            bytes.assign(kBmp, 0);
         for (std::size_t page = 0; page < kPages; ++page) {
             const TUtf8Conversion conversion(kCodePages[page]);
             FNames[page] = DisplayEncodingName(kCodePages[page]);
@@ -47,7 +49,7 @@ public:
                 const char32_t c = SingleCharacter(FText[page][byte - 0x80]);
                 if (c < 0x80 || c >= kBmp)
                     continue;
-                FByteOf[page].emplace(c, std::uint8_t(byte));
+                FByteOf[page][c] = std::uint8_t(byte);
                 FRepertoire[c] = true;
                 if (byte < 0xC0)
                     FContinuation[c] |= TPageMask(1u << page);
@@ -71,8 +73,8 @@ public:
     // The byte the page reads as c, or -1.
     int ByteOf(std::size_t page, char32_t c) const
     {
-        const auto found = FByteOf[page].find(c);
-        return found == FByteOf[page].end() ? -1 : found->second;
+        const std::uint8_t byte = c < kBmp ? FByteOf[page][c] : 0;
+        return byte ? byte : -1;
     }
     // The UTF-8 of the page's reading of a byte from 80 up.
     const std::string &Text(std::size_t page, std::uint8_t byte) const { return FText[page][byte - 0x80]; }
@@ -91,7 +93,8 @@ private:
     std::vector<TPageMask> FLead;
     std::vector<TPageMask> FContinuation;
     std::vector<bool> FRepertoire;
-    std::array<std::unordered_map<char32_t, std::uint8_t>, kPages> FByteOf;
+    // By code point: the byte from 80 up that the page reads as it, or 0.
+    std::array<std::vector<std::uint8_t>, kPages> FByteOf;
     std::array<std::array<std::string, 128>, kPages> FText;
     std::array<std::string, kPages> FNames;
 };
@@ -274,9 +277,16 @@ std::optional<std::pair<std::string, std::size_t>> UndoLayer(std::string_view te
     return std::nullopt;
 }
 
+// The characters of a stretch as RunEnd reads them.
+struct TStretch {
+    std::vector<TRunChar> Chars;
+    std::vector<char32_t> CodePoints;
+    std::vector<std::size_t> Sizes;
+};
+
 // The characters of the stretch of non-ASCII characters around pos, from
 // its start up to a bound past pos; none when its start lies beyond reach.
-std::vector<TRunChar> StretchAround(const TDocumentSpans &spans, std::size_t pos)
+TStretch StretchAround(const TDocumentSpans &spans, std::size_t pos)
 {
     std::size_t begin = pos;
     while (begin > 0 && ByteAt(spans, begin - 1) >= 0x80) {
@@ -284,15 +294,17 @@ std::vector<TRunChar> StretchAround(const TDocumentSpans &spans, std::size_t pos
             return {};
         --begin;
     }
-    std::vector<TRunChar> chars;
+    TStretch stretch;
     const std::size_t size = TotalSize(spans);
     const std::size_t bound = std::min(size, pos + MojibakeRunLimit + 8);
     for (std::size_t at = begin; at < bound && ByteAt(spans, at) >= 0x80;) {
         const TUtf8Char c = Utf8CharAt(spans, at);
-        chars.push_back({c.Ok ? c.C : 0, c.Start, c.End});
+        stretch.Chars.push_back({c.Ok ? c.C : 0, c.Start, c.End});
+        stretch.CodePoints.push_back(c.Ok ? c.C : 0);
+        stretch.Sizes.push_back(c.End - c.Start);
         at = c.End;
     }
-    return chars;
+    return stretch;
 }
 
 std::string BytesOf(const TDocumentSpans &spans, std::size_t from, std::size_t to)
@@ -306,19 +318,16 @@ std::string BytesOf(const TDocumentSpans &spans, std::size_t from, std::size_t t
 
 // The run that begins at chars[i], if one does: its end (an index). The
 // character before it stands in a run when leftInRun.
-std::size_t RunEnd(const TDocumentSpans &spans, const std::vector<TRunChar> &chars, std::size_t i, bool leftInRun)
+std::size_t RunEnd(const TDocumentSpans &spans, const TStretch &stretch, std::size_t i, bool leftInRun)
 {
     const TCodePages &pages = CodePages();
-    if (!pages.LeadPages(chars[i].C))
+    const std::vector<TRunChar> &chars = stretch.Chars;
+    const std::vector<char32_t> &codePoints = stretch.CodePoints;
+    const std::vector<std::size_t> &sizes = stretch.Sizes;
+    if (i + 1 >= chars.size() || !MayBeginMojibakePair(chars[i].C, chars[i + 1].C))
         return i;
     if (i > 0 && !leftInRun && IsLetterOrMark(chars[i - 1].C))
         return i;
-    std::vector<char32_t> codePoints;
-    std::vector<std::size_t> sizes;
-    for (const TRunChar &c : chars) {
-        codePoints.push_back(c.C);
-        sizes.push_back(c.End - c.Start);
-    }
     for (std::size_t page = 0; page < kPages; ++page) {
         if (!((pages.LeadPages(chars[i].C) >> page) & 1))
             continue;
@@ -370,10 +379,11 @@ TMojibakeRun FindRun(const TDocumentSpans &spans, std::size_t pos, bool begins)
 {
     if (pos >= TotalSize(spans) || ByteAt(spans, pos) < 0x80)
         return {};
-    const std::vector<TRunChar> chars = StretchAround(spans, pos);
+    const TStretch stretch = StretchAround(spans, pos);
+    const std::vector<TRunChar> &chars = stretch.Chars;
     bool leftInRun = false;
     for (std::size_t i = 0; i < chars.size() && chars[i].Start <= pos;) {
-        const std::size_t end = RunEnd(spans, chars, i, leftInRun);
+        const std::size_t end = RunEnd(spans, stretch, i, leftInRun);
         if (end == i) {
             leftInRun = false;
             ++i;

@@ -202,7 +202,8 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
     }
     // A run of mojibake that begins here is one unit.
     if (unit.Length >= 2 && marker.MarksMojibake() && start + unit.Length < TotalSize(spans)
-        && ByteAt(spans, start + unit.Length) >= 0x80 && MayBeginMojibake(unit.CodePoint)) {
+        && ByteAt(spans, start + unit.Length) >= 0x80 && MayBeginMojibake(unit.CodePoint)
+        && MayBeginMojibakePair(unit.CodePoint, Utf8CharAt(spans, start + unit.Length).C)) {
         const TMojibakeRun run = MojibakeRunAt(spans, start);
         if (run.Length > 0) {
             std::string bytes;

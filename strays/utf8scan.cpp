@@ -151,6 +151,35 @@ __attribute__((target("avx2"))) inline std::uint64_t LetterMask64(const std::uin
     return mask;
 }
 
+// Bit i set for the lead byte of a two-byte character that some code page
+// may read back as a continuation byte of mojibake: any lead but D0 and D1,
+// whose Cyrillic letters are such only for U+0400..U+040F (D0 80..8F) and
+// U+0450..U+045F (D1 90..9F). Bit 63 is set whenever its lead allows, the
+// byte after it lying beyond the block.
+__attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const std::uint8_t *p, std::uint64_t lead)
+{
+    std::uint64_t d0 = 0, d1 = 0, below90 = 0, below_a0 = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * half));
+        const int shift = 32 * half;
+        d0 |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xD0))))))
+              << shift;
+        d1 |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xD1))))))
+              << shift;
+        // Signed, 80..8F are the values below 90, 80..9F those below A0.
+        below90 |= std::uint64_t(std::uint32_t(
+                       _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(0x90)), bytes))))
+                   << shift;
+        below_a0 |= std::uint64_t(std::uint32_t(
+                        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xA0)), bytes))))
+                    << shift;
+    }
+    const std::uint64_t last = std::uint64_t(1) << 63;
+    const std::uint64_t nextBelow90 = (below90 >> 1) | last;
+    const std::uint64_t next90To9F = ((below_a0 & ~below90) >> 1) | last;
+    return (lead & ~d0 & ~d1) | (d0 & nextBelow90) | (d1 & next90To9F);
+}
+
 __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size,
                                                              bool letterBefore, bool mojibake)
 {
@@ -169,10 +198,15 @@ __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *
         const std::uint64_t letter = LetterMask64(data + k);
         if ((((letter << 1) | letterCarry) & high) | (((high << 1) | highCarry) & letter))
             return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
-        // Two non-ASCII characters in a row: the scalar loop tells whether
-        // they may begin a run of mojibake.
-        if (mojibake && (((continuation << 1) | (k > 0 && IsUtf8Continuation(data[k - 1]))) & lead))
-            return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
+        // Two non-ASCII characters in a row whose second may be read back
+        // as a continuation byte: the scalar loop tells whether they may
+        // begin a run of mojibake.
+        if (mojibake) {
+            const std::uint64_t afterNonAscii =
+                lead & ((continuation << 1) | std::uint64_t(k > 0 && IsUtf8Continuation(data[k - 1])));
+            if (afterNonAscii && (afterNonAscii & MojibakeSecondLeads64(data + k, lead)))
+                return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
+        }
         carry = lead >> 63;
         letterCarry = letter >> 63;
         highCarry = high >> 63;
