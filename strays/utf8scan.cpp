@@ -154,9 +154,10 @@ __attribute__((target("avx2"))) inline std::uint64_t LetterMask64(const std::uin
 // Bit i set for the lead byte of a two-byte character that some code page
 // may read back as a continuation byte of mojibake: any lead but D0 and D1,
 // whose Cyrillic letters are such only for U+0400..U+040F (D0 80..8F) and
-// U+0450..U+045F (D1 90..9F). Bit 63 is set whenever its lead allows, the
-// byte after it lying beyond the block.
-__attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const std::uint8_t *p, std::uint64_t lead)
+// U+0450..U+045F (D1 90..9F). after is the byte after the block, or -1
+// when there is none (bit 63 is then set whenever its lead allows).
+__attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const std::uint8_t *p, std::uint64_t lead,
+                                                                          int after)
 {
     std::uint64_t d0 = 0, d1 = 0, below90 = 0, below_a0 = 0;
     for (int half = 0; half < 2; ++half) {
@@ -175,8 +176,9 @@ __attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const
                     << shift;
     }
     const std::uint64_t last = std::uint64_t(1) << 63;
-    const std::uint64_t nextBelow90 = (below90 >> 1) | last;
-    const std::uint64_t next90To9F = ((below_a0 & ~below90) >> 1) | last;
+    const std::uint64_t nextBelow90 = (below90 >> 1) | (after < 0 || (after >= 0x80 && after < 0x90) ? last : 0);
+    const std::uint64_t next90To9F =
+        ((below_a0 & ~below90) >> 1) | (after < 0 || (after >= 0x90 && after < 0xA0) ? last : 0);
     return (lead & ~d0 & ~d1) | (d0 & nextBelow90) | (d1 & next90To9F);
 }
 
@@ -204,7 +206,8 @@ __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *
         if (mojibake) {
             const std::uint64_t afterNonAscii =
                 lead & ((continuation << 1) | std::uint64_t(k > 0 && IsUtf8Continuation(data[k - 1])));
-            if (afterNonAscii && (afterNonAscii & MojibakeSecondLeads64(data + k, lead)))
+            if (afterNonAscii
+                && (afterNonAscii & MojibakeSecondLeads64(data + k, lead, k + 64 < size ? data[k + 64] : -1)))
                 return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
         }
         carry = lead >> 63;
@@ -394,6 +397,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t visited = 0;
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
+    // The stopper found last, and where its search began: text with a few
+    // letters outside ASCII comes back here after each of them, and the
+    // bytes up to the stopper are not searched again.
+    std::size_t searchedFrom = SIZE_MAX, stopperAt = 0;
     while (p < to) {
         const std::uint8_t b = ByteAt(spans, p);
         if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
@@ -406,9 +413,13 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         if (marker.CleanTwoByteLeads().Contains(std::uint8_t(b))) {
             // The stretch may reach past `to`, so that a unit is judged
             // the same whatever range the scan covers.
-            const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
-            const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
-            const std::size_t clean = CleanStretch(spans, p, stopper < 0 ? end : std::size_t(stopper), marker);
+            if (p < searchedFrom || p > stopperAt || stopperAt > PieceEnd(spans, p)) {
+                const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
+                const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
+                searchedFrom = p;
+                stopperAt = stopper < 0 ? end : std::size_t(stopper);
+            }
+            const std::size_t clean = CleanStretch(spans, p, stopperAt, marker);
             if (clean > 0) {
                 p += clean;
                 continue;
