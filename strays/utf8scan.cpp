@@ -319,10 +319,18 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     // A character followed by another non-ASCII one may begin a run of
     // mojibake.
     if (marker.MarksMojibake()) {
-        const std::uint8_t lead = ByteAt(spans, pos);
-        const std::size_t next = pos + (lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
-        if (MojibakePairAt(spans, next))
-            return false;
+        const std::uint8_t *bytes = PieceBytes(spans, pos);
+        const std::size_t length = bytes[0] < 0xE0 ? 2 : bytes[0] < 0xF0 ? 3 : 4;
+        const std::size_t end = PieceEnd(spans, pos);
+        if (pos + length >= end) {
+            if (MojibakePairAt(spans, pos + length))
+                return false;
+        } else if (bytes[length] >= 0xC0) {
+            const TUtf8Sequence first = DecodeUtf8Sequence(bytes, length);
+            const TUtf8Sequence second = DecodeUtf8Sequence(bytes + length, end - pos - length);
+            if (second.Invalid == TInvalidUtf8::None && MayBeginMojibakePair(first.CodePoint, second.CodePoint))
+                return false;
+        }
     }
     if (marker.CleanBlock(CodePointBlock(PieceBytes(spans, pos))))
         return true;
