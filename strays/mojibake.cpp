@@ -277,6 +277,21 @@ std::optional<std::pair<std::string, std::size_t>> UndoLayer(std::string_view te
     return std::nullopt;
 }
 
+// Whether every white space among chars[from, to), read through the page
+// as UTF-8 sequences, is the second byte of a two-byte sequence.
+bool SpacesInTwoByteCharacters(const std::vector<char32_t> &chars, std::size_t from, std::size_t to, std::size_t page)
+{
+    for (std::size_t j = from; j < to;) {
+        const int lead = CodePages().ByteOf(page, chars[j]);
+        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        for (std::size_t k = j; k < j + length && k < to; ++k)
+            if (u_isUWhiteSpace(UChar32(chars[k])) && !(length == 2 && k == j + 1))
+                return false;
+        j += length;
+    }
+    return true;
+}
+
 // The characters of a stretch as RunEnd reads them.
 struct TStretch {
     std::vector<TRunChar> Chars;
@@ -364,10 +379,16 @@ std::size_t RunEnd(const TDocumentSpans &spans, const TStretch &stretch, std::si
         const bool sameScript =
             runScript == repairScript || runScript == USCRIPT_COMMON || repairScript == USCRIPT_COMMON;
         if (std::all_of(runChars.begin(), runChars.end(), IsLetter)
-            && (!sameScript
-                || !std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) { return pages.InRepertoire(c); })))
+            && (!sameScript || !std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) {
+                    return IsLetter(c) && pages.InRepertoire(c);
+                })))
             continue;
         if (!IsLetter(runChars.front()) && repaired.size() == 1 && !sameScript)
+            continue;
+        // A space in a run is only the second byte of a two-byte character
+        // ("Ã" and a no-break space for "à"), not part of a longer one
+        // ("ë", a no-break space and "¤" would read as "려").
+        if (!SpacesInTwoByteCharacters(codePoints, i, end, page))
             continue;
         return end;
     }

@@ -8,6 +8,7 @@
 #include "mojibake.h"
 #include "utf8names.h"
 #include "utf8scan.h"
+#include "utf8testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,6 @@
 #include <unicode/ucnv.h>
 
 namespace {
-
-TDocumentSpans SpansOf(const QByteArray &bytes)
-{
-    return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
-            TByteSpan{}};
-}
 
 // The UTF-8 of the text read byte by byte through the code page, as a
 // program that took the file for that code page would show and save it.
@@ -62,12 +57,6 @@ std::vector<TUtf8Unit> MarkedUnits(const QByteArray &text, const TUtf8Marker &ma
         return true;
     });
     return units;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -191,6 +180,7 @@ private slots:
                  "Καλημέρα κόσμε, ΤΌΤΕ, ΆΣΤΡΟ, ΜΈΡΑ, Ώρα",
                  "déjà vu, «CAFÉ», “CAFÉ’S”, naïve résumé, Noël, œuvre",
                  "—écoutez, dit-il. 2019–été, —à demain",
+                 "Àá, Ẹ̀ẹ́, 100 lekë\u00A0¤, ÖšÖ Öš",
                  "ŻÓŁW, GÓŁKA, żółć, Łódź, Śląsk, dróżka",
                  "Příliš žluťoučký kůň úpěl ďábelské ódy",
                  "ÄÖÜ äöü ß, Größe, «Ça va?» ¿Qué? ¡Olé!",

@@ -8,6 +8,8 @@
 #include "utf8decoder.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QRandomGenerator>
 #include <initializer_list>
 #include <utility>
@@ -25,6 +27,20 @@ private:
     static const std::uint8_t *Bytes(const QByteArray &a) { return reinterpret_cast<const std::uint8_t *>(a.constData()); }
     QByteArray FFirst, FSecond;
 };
+
+// The bytes as a document of one piece.
+inline TDocumentSpans SpansOf(const QByteArray &bytes)
+{
+    return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
+            TByteSpan{}};
+}
+
+// A file's whole content; empty when it cannot be read.
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 inline TByteSet ByteSetOf(std::initializer_list<std::pair<int, int>> ranges)
 {
