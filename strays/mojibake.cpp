@@ -379,7 +379,7 @@ std::size_t RunEnd(const TDocumentSpans &spans, const TStretch &stretch, std::si
         const bool sameScript =
             runScript == repairScript || runScript == USCRIPT_COMMON || repairScript == USCRIPT_COMMON;
         if (std::all_of(runChars.begin(), runChars.end(), IsLetter)
-            && (!sameScript || !std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) {
+            && (repairScript != runScript || !std::all_of(repaired.begin(), repaired.end(), [&](char32_t c) {
                     return IsLetter(c) && pages.InRepertoire(c);
                 })))
             continue;
