@@ -28,9 +28,14 @@ bool ShowsNothing(char32_t codePoint)
            type == U_SURROGATE || u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT);
 }
 
-// The text of the character cell at pos, inside a unit of UTF-8 mode.
-char32_t CellGlyph(const TMarkUnit &unit, std::size_t pos)
+// The text of the character cell at pos, inside a unit of UTF-8 mode. A
+// run of mojibake shows its characters one by one.
+char32_t CellGlyph(const TDocumentSpans &spans, const TMarkUnit &unit, std::size_t pos)
 {
+    if (unit.Value.Char.Mojibake) {
+        const std::size_t start = Utf8UnitStart(spans, pos);
+        return pos == start ? CharFieldGlyph(Utf8CharAt(spans, start).C) : kContinuationMark;
+    }
     if (pos != unit.Start)
         return kContinuationMark;
     if (unit.Value.Char.Invalid != TInvalidUtf8::None)
@@ -67,7 +72,7 @@ void PaintMarkedCell(TCustomHexEditor &editor, const TMarkingMode &mode, TCanvas
     if (mode.Encoding() != TEncoding::Utf8 || !IsCharCell(editor, col) || unit.Length == 0 ||
         (unit.Length == 1 && unit.Value.Char.Invalid == TInvalidUtf8::None))
         return;
-    const char32_t glyph = CellGlyph(unit, std::size_t(pos));
+    const char32_t glyph = CellGlyph(spans, unit, std::size_t(pos));
     if (glyph == kContinuationMark)
         canvas->Font.SetColor(unit.Marked ? kFaintOnMarked : kFaintOnWindow);
     const QString glyphText = QString::fromUcs4(&glyph, 1);

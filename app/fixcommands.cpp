@@ -4,6 +4,7 @@
 #include "encodingguess.h"
 #include "hexeditor.h"
 #include "inifile.h"
+#include "mojibake.h"
 #include "settingsfile.h"
 #include "utf8join.h"
 
@@ -189,6 +190,11 @@ QString TFixCommands::FixAll()
         Replace(difference.Prefix, oldLength, result.Bytes.Data() + difference.Prefix, newLength);
     FEditor->ResetSelection(true);
     FEditor->Seek(int(std::min(unit.Start, std::size_t(FEditor->DataSize()))), 0);
+    // Runs of mojibake repaired the same way, each with its own text.
+    if (unit.Value.Char.Mojibake && !unit.Value.IsByte)
+        return QStringLiteral("Repaired all %1 runs of %2")
+            .arg(result.Count)
+            .arg(QString::fromStdString(MojibakeEntry(unit.Value.Char.CodePoint).Kind));
     const QString done = QStringLiteral("Fixed all %1 of %2: now %3").arg(result.Count).arg(Name(unit), Quoted(replacement));
     if (unit.Value.IsByte && present > result.Count)
         return done + QStringLiteral("; %1 left inside UTF-8 characters: press Ctrl+U to fix characters")

@@ -5,8 +5,11 @@
 // by turning each ASCII letter into a Cyrillic one, and of text that mixes
 // Latin, Cyrillic, Arabic, Devanagari and emoji word by word, with the
 // joiners, marks and selectors that these need (nothing of it is marked:
-// next_utf8_multiscript_s). The program's `--check -q` runs over that mixed
-// text (check_multiscript_vs_read) and, in UTF-8 mode, over as many random
+// next_utf8_multiscript_s), and of text written like French or Portuguese,
+// where a few letters of each line carry accents, now and then two in a
+// row (next_utf8_latin_s: the mojibake class looks at those). The
+// program's `--check -q` runs over that mixed text
+// (check_multiscript_vs_read) and, in UTF-8 mode, over as many random
 // bytes (check_binary_utf8_vs_read), against a plain read of the file;
 // count_binary_utf8_s is the window's count of the random bytes' marked
 // units.
@@ -112,6 +115,40 @@ std::vector<std::uint8_t> CyrillicFrom(const std::vector<std::uint8_t> &ascii)
             text.push_back(std::uint8_t(0x80 | (cyrillic & 0x3F)));
         } else {
             text.push_back(c);
+        }
+    }
+    text.resize(ascii.size(), ' ');
+    return text;
+}
+
+// The same number of bytes of text in a language written with Latin-1
+// letters: an "e" after "r" or "t" becomes "é", an "a" after "l" "à", an
+// "o" after "c" "ô", and "ee" "éé" (as in "créée"); the end is cut at a
+// character and filled with spaces.
+std::vector<std::uint8_t> AccentedFrom(const std::vector<std::uint8_t> &ascii)
+{
+    std::vector<std::uint8_t> text;
+    text.reserve(ascii.size() + 8);
+    const auto accent = [](std::uint8_t before, std::uint8_t c) -> std::uint8_t {
+        if (c == 'e' && (before == 'r' || before == 't' || before == 0xA9))
+            return 0xA9;  // é
+        if (c == 'a' && before == 'l')
+            return 0xA0;  // à
+        if (c == 'o' && before == 'c')
+            return 0xB4;  // ô
+        return 0;
+    };
+    std::uint8_t before = 0;
+    for (std::size_t i = 0; text.size() + 2 <= ascii.size(); ++i) {
+        const std::uint8_t c = ascii[i % ascii.size()];
+        const std::uint8_t second = accent(before, c);
+        if (second) {
+            text.push_back(0xC3);
+            text.push_back(second);
+            before = second;
+        } else {
+            text.push_back(c);
+            before = c;
         }
     }
     text.resize(ascii.size(), ' ');
@@ -327,6 +364,13 @@ int RunUtf8Bench(const TBenchOptions &options)
         return 1;
     PrintFigure("next_utf8_cyrillic_s", cyrillicTimes->Next, "s");
     PrintFigure("prev_utf8_cyrillic_s", cyrillicTimes->Prev, "s");
+
+    const std::vector<std::uint8_t> latin = AccentedFrom(*ascii);
+    const std::optional<TSearchTimes> latinTimes = TimeSearches(latin, marker, options.Repeat, "accented Latin");
+    if (!latinTimes)
+        return 1;
+    PrintFigure("next_utf8_latin_s", latinTimes->Next, "s");
+    PrintFigure("prev_utf8_latin_s", latinTimes->Prev, "s");
 
     QTemporaryDir dir(QFileInfo(options.File).absolutePath() + QStringLiteral("/sorvane-bench-XXXXXX"));
     if (!dir.isValid()) {

@@ -21,6 +21,7 @@ std::string_view RuleDescription(std::string_view rule)
         {"bidi", "A bidirectional control character."},
         {"spaces", "A space character other than the ASCII space."},
         {"lookalikes", "A character that looks like another, more common one."},
+        {"mojibake", "Characters that are the UTF-8 bytes of other text read through a single-byte code page."},
         {"typography", "A typographic character where plain ASCII is expected."},
         {"nonascii", "A character outside ASCII."},
         {"lineends", "A line end of another kind than .editorconfig's end_of_line asks for."},

@@ -77,7 +77,7 @@ std::size_t TMarkScanner::OwnEnd(const std::uint8_t *data, std::size_t size, std
     // block completes the last characters and judges them.
     if (size <= begin + Margin)
         return begin;
-    return std::max(begin, Utf8UnitStart(BlockSpans(data, size), size - Margin));
+    return std::max(begin, FMode.UnitStartHolding(BlockSpans(data, size), size - Margin));
 }
 
 std::size_t TMarkScanner::ContextStart(std::size_t cut)
@@ -108,7 +108,7 @@ std::size_t TMarkScanner::FixPieceEnd(const TBlock &block, std::size_t from, std
 {
     const TDocumentSpans spans = SpansOf(block);
     for (std::size_t length = limit; from + length < block.Cut; length *= 2) {
-        const std::size_t end = FixCut(block, from, std::max(from, Utf8UnitStart(spans, from + length)));
+        const std::size_t end = FixCut(block, from, std::max(from, FMode.UnitStartHolding(spans, from + length)));
         if (end > from)
             return end;
     }

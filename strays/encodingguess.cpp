@@ -97,5 +97,7 @@ std::string DisplayEncodingName(const std::string &name)
 {
     if (name.rfind("windows-", 0) == 0)
         return "Windows-" + name.substr(8);
+    if (name == "macintosh")
+        return "MacRoman";
     return name;
 }

@@ -1,6 +1,7 @@
 #include "fixall.h"
 
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8decoder.h"
 #include "utf8scan.h"
 #include "utf8join.h"
@@ -202,6 +203,20 @@ TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, s
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
                               std::string_view replacement, TUtf8Context context, TByteBuffer output)
 {
+    if (value.Mojibake) {
+        const std::vector<std::string> &pages = MojibakeEntry(value.CodePoint).CodePages;
+        std::string_view text;
+        return FixMarkedUnits(spans, marker, context, std::move(output),
+                              [&](const TUtf8Unit &unit) -> const std::string_view * {
+                                  if (unit.Mark != TUtf8MarkReason::Mojibake)
+                                      return nullptr;
+                                  const TMojibakeEntry &entry = MojibakeEntry(unit.CodePoint);
+                                  if (entry.CodePages != pages)
+                                      return nullptr;
+                                  text = entry.Repair;
+                                  return &text;
+                              });
+    }
     return FixMarkedUnits(spans, marker, context, std::move(output), [&](const TUtf8Unit &unit) {
         return TUtf8Value::Of(unit) == value ? &replacement : nullptr;
     });
@@ -227,7 +242,11 @@ TFixAllResult FixAllUtf8WithTable(const TDocumentSpans &spans, const TUtf8Marker
     return FixMarkedUnits(
         spans, marker, context, std::move(output),
         [&](const TUtf8Unit &unit) -> const std::string_view * {
-            const std::string *replacement = unit.Valid() ? table.ForCodePoint(unit.CodePoint) : nullptr;
+            // A run of mojibake becomes the text it stood for.
+            const std::string *replacement = unit.Mark == TUtf8MarkReason::Mojibake
+                                                 ? &MojibakeEntry(unit.CodePoint).Repair
+                                             : unit.Valid() ? table.ForCodePoint(unit.CodePoint)
+                                                            : nullptr;
             // A look-alike becomes the letter it imitates.
             if (!replacement && unit.Mark == TUtf8MarkReason::LookAlike)
                 replacement = LookAlikeText(unit.CodePoint);

@@ -66,7 +66,9 @@ struct TFixRange {
 TFixAllResult FixAllByteValue(const TDocumentSpans &spans, std::uint8_t value, std::string_view replacement,
                               TByteBuffer output = {});
 // UTF-8 mode: every marked unit of the value replaced by the text. Only
-// marked units count, so a byte-order mark at the first byte stays.
+// marked units count, so a byte-order mark at the first byte stays. For a
+// run of mojibake, every run undone through the same code pages is
+// replaced by its own repair.
 TFixAllResult FixAllUtf8Value(const TDocumentSpans &spans, const TUtf8Marker &marker, TUtf8Value value,
                               std::string_view replacement, TUtf8Context context = {}, TByteBuffer output = {});
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr const char *Names[MarkClassCount] = {"invalid", "controls",   "invisible",  "bidi",
-                                               "spaces",  "lookalikes", "typography", "nonascii"};
+constexpr const char *Names[MarkClassCount] = {"invalid",    "controls", "invisible",  "bidi",    "spaces",
+                                               "lookalikes", "mojibake", "typography", "nonascii"};
 
 bool IsSeparator(char c)
 {

@@ -10,6 +10,8 @@
 // - spaces: white space outside ASCII;
 // - lookalikes: letters of another script that imitate a Latin letter
 //   inside a Latin word;
+// - mojibake: runs of characters that are the UTF-8 bytes of other text
+//   read through a single-byte code page (see mojibake.h);
 // - typography: the dashes, quotation marks and the punctuation that reads
 //   as ASCII punctuation (ellipsis, primes) of the General Punctuation
 //   block;
@@ -29,11 +31,12 @@ enum class TMarkClass : std::uint8_t {
     Bidi,
     Spaces,
     LookAlikes,
+    Mojibake,
     Typography,
     NonAscii,
 };
 
-constexpr int MarkClassCount = 8;
+constexpr int MarkClassCount = 9;
 
 // A set of classes.
 class TMarkClasses {
@@ -56,7 +59,7 @@ constexpr TMarkClasses DefaultMarkClasses =
     TMarkClasses::All().Without(TMarkClass::Typography).Without(TMarkClass::NonAscii);
 
 // "invalid", "controls", "invisible", "bidi", "spaces", "lookalikes",
-// "typography", "nonascii".
+// "mojibake", "typography", "nonascii".
 const char *MarkClassName(TMarkClass c);
 // The names of the classes in the set, in class order, separated by commas.
 std::string MarkClassList(TMarkClasses classes);

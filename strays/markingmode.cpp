@@ -2,6 +2,7 @@
 
 #include "charnames.h"
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8columns.h"
 #include "utf8names.h"
 #include "utf8scan.h"
@@ -24,7 +25,9 @@ TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_
     unit.Length = std::uint8_t(length);
     unit.Invalid = value.Invalid;
     unit.CodePoint = value.CodePoint;
-    unit.Mark = value.Unterminated ? TUtf8MarkReason::UnterminatedBidi : reason;
+    unit.Mark = value.Unterminated ? TUtf8MarkReason::UnterminatedBidi
+                : value.Mojibake       ? TUtf8MarkReason::Mojibake
+                                       : reason;
     return unit;
 }
 
@@ -33,19 +36,21 @@ TUtf8Unit UnitOfValue(const TUtf8Value &value, std::size_t start = 0, std::size_
 // ---- values -------------------------------------------------------------------------------
 
 // Bit 63 tells a byte value; otherwise the invalid kind above the code point,
-// and bit 40 an unterminated bidi opener.
+// bit 40 an unterminated bidi opener and bit 41 a run of mojibake.
 std::uint64_t TMarkValue::Key() const
 {
     if (IsByte)
         return (std::uint64_t(1) << 63) | Byte;
-    return (std::uint64_t(Char.Unterminated) << 40) | (std::uint64_t(Char.Invalid) << 32) | Char.CodePoint;
+    return (std::uint64_t(Char.Mojibake) << 41) | (std::uint64_t(Char.Unterminated) << 40)
+           | (std::uint64_t(Char.Invalid) << 32) | Char.CodePoint;
 }
 
 TMarkValue TMarkValue::FromKey(std::uint64_t key)
 {
     if (key >> 63)
         return OfByte(std::uint8_t(key));
-    return OfChar({TInvalidUtf8(std::uint8_t((key >> 32) & 0xFF)), char32_t(key & 0xFFFFFFFFu), bool((key >> 40) & 1)});
+    return OfChar({TInvalidUtf8(std::uint8_t((key >> 32) & 0xFF)), char32_t(key & 0xFFFFFFFFu), bool((key >> 40) & 1),
+                   bool((key >> 41) & 1)});
 }
 
 // ---- settings -------------------------------------------------------------------------------
@@ -152,8 +157,23 @@ TMarkUnit TMarkingMode::UnitAt(const TDocumentSpans &spans, std::size_t pos) con
         const std::uint8_t byte = ByteAt(spans, pos);
         return {pos, 1, FBytes.Contains(byte), TMarkValue::OfByte(byte), TUtf8MarkReason::None};
     }
-    const TUtf8Unit unit = Utf8UnitContaining(spans, pos, *FMarker);
+    TUtf8Unit unit = Utf8UnitContaining(spans, pos, *FMarker);
+    // A position inside a run of mojibake is in the run's unit.
+    if (!unit.Marked() && FMarker->MarksMojibake() && unit.Start > 0 && ByteAt(spans, unit.Start - 1) >= 0x80) {
+        const TMojibakeRun run = MojibakeRunHolding(spans, pos);
+        if (run.Length > 0)
+            unit = DecodeUtf8UnitAt(spans, run.Start, *FMarker);
+    }
     return {unit.Start, unit.Length, unit.Marked(), TMarkValue::OfChar(TUtf8Value::Of(unit)), unit.Mark};
+}
+
+std::size_t TMarkingMode::UnitStartHolding(const TDocumentSpans &spans, std::size_t pos) const
+{
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    if (FEncoding != TEncoding::Utf8 || !FMarker->MarksMojibake())
+        return start;
+    const TMojibakeRun run = MojibakeRunHolding(spans, start);
+    return run.Length > 0 && run.Start < start ? run.Start : start;
 }
 
 std::size_t TMarkingMode::UnitStartAtOrAfter(const TDocumentSpans &spans, std::size_t pos) const
@@ -249,7 +269,7 @@ std::size_t TMarkingMode::CutBeforeLastUnit(const TDocumentSpans &spans, bool at
     const std::size_t size = TotalSize(spans);
     if (atEnd || size == 0)
         return size;
-    return FEncoding == TEncoding::Utf8 ? Utf8UnitStart(spans, size - 1) : size - 1;
+    return FEncoding == TEncoding::Utf8 ? UnitStartHolding(spans, size - 1) : size - 1;
 }
 
 TMarkUnit TMarkingMode::FindMarkedUnit(const TDocumentSpans &spans, std::size_t from, std::size_t to,
@@ -314,7 +334,7 @@ std::string TMarkingMode::ValueName(const TMarkValue &value) const
     // A marked letter with a Latin look-alike is marked as one, unless every
     // non-ASCII character is.
     const bool lookAlike = !FClasses.Has(TMarkClass::NonAscii) && FClasses.Has(TMarkClass::LookAlikes)
-                           && value.Char.Invalid == TInvalidUtf8::None
+                           && value.Char.Invalid == TInvalidUtf8::None && !value.Char.Mojibake
                            && LookAlikeTarget(value.Char.CodePoint) != 0;
     return Utf8UnitName(UnitOfValue(value.Char, 0, 0, lookAlike ? TUtf8MarkReason::LookAlike : TUtf8MarkReason::None));
 }
@@ -347,6 +367,9 @@ const std::string *TMarkingMode::Substitution(const TMarkValue &value) const
         return FSubstitutions.ForByte(value.Byte);
     if (value.Char.Invalid != TInvalidUtf8::None)
         return nullptr;
+    // A run of mojibake becomes the text it stood for.
+    if (value.Char.Mojibake)
+        return &MojibakeEntry(value.Char.CodePoint).Repair;
     if (const std::string *text = FSubstitutions.ForCodePoint(value.Char.CodePoint))
         return text;
     // A look-alike becomes the letter it imitates.

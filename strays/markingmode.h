@@ -63,9 +63,12 @@ public:
     void SetUtf8Options(TMarkClasses classes, std::vector<char32_t> allow);
     void SetSubstitutions(TSubstitutions table) { FSubstitutions = std::move(table); }
     // "Allow this value": the value is no longer marked until the program
-    // ends. Invalid UTF-8 cannot be allowed (false).
+    // ends. Invalid UTF-8 and runs of mojibake cannot be allowed (false).
     bool AllowForSession(const TMarkValue &value);
-    static bool CanAllow(const TMarkValue &value) { return value.IsByte || value.Char.Invalid == TInvalidUtf8::None; }
+    static bool CanAllow(const TMarkValue &value)
+    {
+        return value.IsByte || (value.Char.Invalid == TInvalidUtf8::None && !value.Char.Mojibake);
+    }
 
     // Takes the settings in without counting (a reader of pieces, such as
     // the command line, keeps no counts); Rebuild does this too.
@@ -87,6 +90,10 @@ public:
     std::uint64_t IndexAt(const TDocumentSpans &spans, std::size_t pos) const;
 
     TMarkUnit UnitAt(const TDocumentSpans &spans, std::size_t pos) const;
+    // The start of the unit that holds pos (below the size): a character's
+    // first byte, or in UTF-8 mode a run of mojibake's; a piece of the
+    // document cut there leaves every unit whole.
+    std::size_t UnitStartHolding(const TDocumentSpans &spans, std::size_t pos) const;
     // The first unit start at or after pos (pos itself when it starts one).
     std::size_t UnitStartAtOrAfter(const TDocumentSpans &spans, std::size_t pos) const;
     // The first marked unit that starts at or after from (a from inside a

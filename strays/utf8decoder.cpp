@@ -2,6 +2,7 @@
 
 #include "bidipairing.h"
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8context.h"
 #include "utf8sequence.h"
 
@@ -226,6 +227,21 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
         unit.Mark = classes.Has(TMarkClass::Invalid) ? TUtf8MarkReason::Invalid : TUtf8MarkReason::None;
         return unit;
     }
+    // A run of mojibake that begins here is one unit.
+    if (unit.Length >= 2 && marker.MarksMojibake() && start + unit.Length < TotalSize(spans)
+        && ByteAt(spans, start + unit.Length) >= 0x80 && MayBeginMojibake(unit.CodePoint)
+        && MayBeginMojibakePair(unit.CodePoint, Utf8CharAt(spans, start + unit.Length).C)) {
+        const TMojibakeRun run = MojibakeRunAt(spans, start);
+        if (run.Length > 0) {
+            std::string bytes;
+            for (std::size_t at = run.Start; at < run.Start + run.Length; ++at)
+                bytes += char(ByteAt(spans, at));
+            unit.Length = std::uint8_t(run.Length);
+            unit.CodePoint = MojibakeId(bytes);
+            unit.Mark = TUtf8MarkReason::Mojibake;
+            return unit;
+        }
+    }
     unit.Mark = marker.ReasonFor(unit.CodePoint, context.SpansStartDocument && start == 0);
     if (unit.Mark == TUtf8MarkReason::BidiControl) {
         // An opener left open on its line reaches into the text after it.
@@ -242,6 +258,12 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
         && LookAlikeTarget(unit.CodePoint) != 0 && !marker.Allowed(unit.CodePoint)
         && IsLookAlikeInWord(spans, start, unit.Length, unit.CodePoint))
         unit.Mark = TUtf8MarkReason::LookAlike;
+    // A character inside a run of mojibake is part of the run's unit.
+    if (unit.Marked() && marker.MarksMojibake() && start > 0 && ByteAt(spans, start - 1) >= 0x80) {
+        const TMojibakeRun run = MojibakeRunHolding(spans, start);
+        if (run.Length > 0 && run.Start < start)
+            unit.Mark = TUtf8MarkReason::None;
+    }
     return unit;
 }
 

@@ -31,6 +31,9 @@ public:
     TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
     // Whether the valid character is marked; the scans' hot test.
     bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+    // Whether runs of mojibake are marked (a unit may then span several
+    // characters).
+    bool MarksMojibake() const { return FRules.Classes.Has(TMarkClass::Mojibake); }
     // Whether none of the 64 code points [block * 64, block * 64 + 64) can
     // be marked, whatever stands around them: none is marked for its
     // properties and none imitates a Latin letter. The scans skip the
@@ -66,12 +69,15 @@ private:
     TByteSet FStoppers{};
 };
 
-// One unit of the document.
+// One unit of the document. A run of mojibake (Mark Mojibake) is one unit
+// of several characters, up to MojibakeRunLimit bytes; its CodePoint holds
+// the run's number (MojibakeId), and its first character alone is what
+// Utf8CharAt reads there.
 struct TUtf8Unit {
     std::size_t Start = 0;
-    std::uint8_t Length = 0;           // 1..4; 0 only past the end
+    std::uint8_t Length = 0;           // 1..4, a run up to 255; 0 only past the end
     TInvalidUtf8 Invalid = TInvalidUtf8::None;
-    char32_t CodePoint = 0;            // the character when valid
+    char32_t CodePoint = 0;            // the character when valid, or the run's number
     TUtf8MarkReason Mark = TUtf8MarkReason::None;
 
     bool Valid() const { return Invalid == TInvalidUtf8::None; }
@@ -87,10 +93,12 @@ struct TUtf8Value {
     TInvalidUtf8 Invalid = TInvalidUtf8::None;
     char32_t CodePoint = 0;            // when Invalid is None
     bool Unterminated = false;         // see TUtf8MarkReason::UnterminatedBidi
+    bool Mojibake = false;             // CodePoint is a run's number (MojibakeId)
 
     static TUtf8Value Of(const TUtf8Unit &unit)
     {
-        return {unit.Invalid, unit.Valid() ? unit.CodePoint : 0, unit.Mark == TUtf8MarkReason::UnterminatedBidi};
+        return {unit.Invalid, unit.Valid() ? unit.CodePoint : 0, unit.Mark == TUtf8MarkReason::UnterminatedBidi,
+                unit.Mark == TUtf8MarkReason::Mojibake};
     }
     auto operator<=>(const TUtf8Value &) const = default;
 };

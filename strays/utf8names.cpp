@@ -2,6 +2,7 @@
 
 #include "charnames.h"
 #include "lookalikes.h"
+#include "mojibake.h"
 
 #include <cstdio>
 
@@ -9,6 +10,8 @@ std::string Utf8UnitName(const TUtf8Unit &unit)
 {
     if (!unit.Valid())
         return std::string("invalid: ") + InvalidUtf8Text(unit.Invalid);
+    if (unit.Mark == TUtf8MarkReason::Mojibake)
+        return MojibakeEntry(unit.CodePoint).Name;
     const std::string name = CodePointName(unit.CodePoint);
     std::string text = name.empty() ? CodePointLabel(unit.CodePoint) : CodePointLabel(unit.CodePoint) + " " + name;
     if (unit.Mark == TUtf8MarkReason::UnterminatedBidi)

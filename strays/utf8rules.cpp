@@ -136,6 +136,7 @@ const char *Utf8MarkReasonText(TUtf8MarkReason reason)
     case TUtf8MarkReason::Unassigned: return "unassigned code point";
     case TUtf8MarkReason::Blank: return "renders blank";
     case TUtf8MarkReason::LookAlike: return "look-alike of a Latin letter in a Latin word";
+    case TUtf8MarkReason::Mojibake: return "UTF-8 read through a single-byte code page";
     case TUtf8MarkReason::Typography: return "typographic punctuation";
     case TUtf8MarkReason::NonAscii: return "non-ASCII character";
     }
@@ -158,6 +159,7 @@ TMarkClass MarkClassOf(TUtf8MarkReason reason)
     case TUtf8MarkReason::UnterminatedBidi: return TMarkClass::Bidi;
     case TUtf8MarkReason::NonAsciiSpace: return TMarkClass::Spaces;
     case TUtf8MarkReason::LookAlike: return TMarkClass::LookAlikes;
+    case TUtf8MarkReason::Mojibake: return TMarkClass::Mojibake;
     case TUtf8MarkReason::Typography: return TMarkClass::Typography;
     case TUtf8MarkReason::NonAscii: return TMarkClass::NonAscii;
     }

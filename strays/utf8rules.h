@@ -8,8 +8,9 @@
 // white space, a noncharacter, an unassigned code point or a character that
 // renders blank although it is no space (see utf8context.h for the
 // neighbours that make some of these legitimate), a look-alike letter (see
-// lookalikes.h), and when chosen the typographic punctuation; with the
-// class nonascii every non-ASCII character is marked. Each reason belongs
+// lookalikes.h), a run of mojibake (see mojibake.h), and when chosen the
+// typographic punctuation; with the class nonascii every non-ASCII
+// character is marked. Each reason belongs
 // to a class (markclasses.h) and only the chosen classes are marked. A
 // code point in the Allow list is never marked. Properties come from ICU.
 #pragma once
@@ -55,6 +56,7 @@ enum class TUtf8MarkReason : std::uint8_t {
     Unassigned,        // general category Cn
     Blank,             // renders blank but is no space: U+2800, U+FFFC
     LookAlike,         // a letter that imitates a Latin one inside a Latin word
+    Mojibake,          // a run of characters that is UTF-8 read through a code page
     Typography,        // a dash, quotation mark, ellipsis or prime (IsTypographic)
     NonAscii,          // any other non-ASCII character, with the class nonascii
 };

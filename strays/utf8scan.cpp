@@ -10,6 +10,7 @@
 #include "utf8scan.h"
 
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8blockmasks.h"
 #include "utf8sequence.h"
 
@@ -53,7 +54,17 @@ const std::uint8_t *PieceBytes(const TDocumentSpans &spans, std::size_t pos)
 // letters of such a run may be look-alikes in a Latin word and must be
 // decoded. letterBefore tells whether the word that reaches data[0] holds
 // one before it.
-std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k, bool letterBefore)
+//
+// With mojibake marked, it also ends before two non-ASCII characters in a
+// row that may begin a run (MayBeginMojibakePair).
+// The character of the two-byte sequence at bytes[0].
+inline char32_t TwoByteCodePoint(const std::uint8_t *bytes)
+{
+    return char32_t(bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F);
+}
+
+std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k, bool letterBefore,
+                              bool mojibake)
 {
     std::size_t wordStart = k;
     while (wordStart > 0 && (data[wordStart - 1] >= 0x80 || IsAsciiLetter(data[wordStart - 1])))
@@ -76,6 +87,9 @@ std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::s
         } else if (k == runStart && wordHasLetter) {
             return k;
         } else if (b >= 0xC0 && k + 1 < size && IsUtf8Continuation(data[k + 1])) {
+            if (mojibake && k >= 2 && IsUtf8Continuation(data[k - 1])
+                && MayBeginMojibakePair(TwoByteCodePoint(data + k - 2), TwoByteCodePoint(data + k)))
+                return k - 2;
             k += 2;
         } else {
             break;
@@ -137,8 +151,39 @@ __attribute__((target("avx2"))) inline std::uint64_t LetterMask64(const std::uin
     return mask;
 }
 
+// Bit i set for the lead byte of a two-byte character that some code page
+// may read back as a continuation byte of mojibake: any lead but D0 and D1,
+// whose Cyrillic letters are such only for U+0400..U+040F (D0 80..8F) and
+// U+0450..U+045F (D1 90..9F). after is the byte after the block, or -1
+// when there is none (bit 63 is then set whenever its lead allows).
+__attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const std::uint8_t *p, std::uint64_t lead,
+                                                                          int after)
+{
+    std::uint64_t d0 = 0, d1 = 0, below90 = 0, below_a0 = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * half));
+        const int shift = 32 * half;
+        d0 |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xD0))))))
+              << shift;
+        d1 |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(0xD1))))))
+              << shift;
+        // Signed, 80..8F are the values below 90, 80..9F those below A0.
+        below90 |= std::uint64_t(std::uint32_t(
+                       _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(0x90)), bytes))))
+                   << shift;
+        below_a0 |= std::uint64_t(std::uint32_t(
+                        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xA0)), bytes))))
+                    << shift;
+    }
+    const std::uint64_t last = std::uint64_t(1) << 63;
+    const std::uint64_t nextBelow90 = (below90 >> 1) | (after < 0 || (after >= 0x80 && after < 0x90) ? last : 0);
+    const std::uint64_t next90To9F =
+        ((below_a0 & ~below90) >> 1) | (after < 0 || (after >= 0x90 && after < 0xA0) ? last : 0);
+    return (lead & ~d0 & ~d1) | (d0 & nextBelow90) | (d1 & next90To9F);
+}
+
 __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size,
-                                                             bool letterBefore)
+                                                             bool letterBefore, bool mojibake)
 {
     std::uint64_t carry = 0;
     std::uint64_t letterCarry = letterBefore ? 1 : 0;
@@ -154,23 +199,33 @@ __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *
         // where its run starts.
         const std::uint64_t letter = LetterMask64(data + k);
         if ((((letter << 1) | letterCarry) & high) | (((high << 1) | highCarry) & letter))
-            return CleanPrefixScalar(data, size, k - carry, letterBefore);
+            return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
+        // Two non-ASCII characters in a row whose second may be read back
+        // as a continuation byte: the scalar loop tells whether they may
+        // begin a run of mojibake.
+        if (mojibake) {
+            const std::uint64_t afterNonAscii =
+                lead & ((continuation << 1) | std::uint64_t(k > 0 && IsUtf8Continuation(data[k - 1])));
+            if (afterNonAscii
+                && (afterNonAscii & MojibakeSecondLeads64(data + k, lead, k + 64 < size ? data[k + 64] : -1)))
+                return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
+        }
         carry = lead >> 63;
         letterCarry = letter >> 63;
         highCarry = high >> 63;
     }
-    return CleanPrefixScalar(data, size, k - carry, letterBefore);
+    return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
 }
 
 #endif
 
-std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size, bool letterBefore)
+std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size, bool letterBefore, bool mojibake)
 {
 #ifdef SORVANE_UTF8_X86
     if (HasAvx2())
-        return CleanPrefixAvx2(data, size, letterBefore);
+        return CleanPrefixAvx2(data, size, letterBefore, mojibake);
 #endif
-    return CleanPrefixScalar(data, size, 0, letterBefore);
+    return CleanPrefixScalar(data, size, 0, letterBefore, mojibake);
 }
 
 // Whether the word (non-ASCII bytes and ASCII letters) that reaches pos
@@ -198,16 +253,32 @@ bool WordHasLetterFrom(const TDocumentSpans &spans, std::size_t pos)
     return false;
 }
 
+// Whether the character that ends at pos and the one that begins there may
+// begin a run of mojibake.
+bool MojibakePairAt(const TDocumentSpans &spans, std::size_t pos)
+{
+    if (pos == 0 || pos >= TotalSize(spans) || !IsUtf8Continuation(ByteAt(spans, pos - 1))
+        || ByteAt(spans, pos) < 0xC0)
+        return false;
+    const TUtf8Char first = Utf8CharBefore(spans, pos);
+    const TUtf8Char second = Utf8CharAt(spans, pos);
+    return first.Ok && second.Ok && MayBeginMojibakePair(first.C, second.C);
+}
+
 // The clean prefix of the spans from p up to end (within one piece): it
 // also ends before the non-ASCII bytes of a word that holds an ASCII letter
-// before p or after end.
-std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t end)
+// before p or after end, and with mojibake marked before a character that
+// may begin a run with the one after end.
+std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t end, const TUtf8Marker &marker)
 {
-    std::size_t clean = CleanPrefix(PieceBytes(spans, p), end - p, WordHasLetterBefore(spans, p));
+    std::size_t clean =
+        CleanPrefix(PieceBytes(spans, p), end - p, WordHasLetterBefore(spans, p), marker.MarksMojibake());
     if (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80 && WordHasLetterFrom(spans, p + clean)) {
         while (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80)
             --clean;
     }
+    if (clean > 0 && marker.MarksMojibake() && MojibakePairAt(spans, p + clean))
+        clean = Utf8CharBefore(spans, p + clean).Start - p;
     return clean;
 }
 
@@ -245,6 +316,22 @@ inline std::uint32_t CodePointBlock(const std::uint8_t *bytes)
 // the block scan, so its bytes are in one piece.
 bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, bool inLatinWord)
 {
+    // A character followed by another non-ASCII one may begin a run of
+    // mojibake.
+    if (marker.MarksMojibake()) {
+        const std::uint8_t *bytes = PieceBytes(spans, pos);
+        const std::size_t length = bytes[0] < 0xE0 ? 2 : bytes[0] < 0xF0 ? 3 : 4;
+        const std::size_t end = PieceEnd(spans, pos);
+        if (pos + length >= end) {
+            if (MojibakePairAt(spans, pos + length))
+                return false;
+        } else if (bytes[length] >= 0xC0) {
+            const TUtf8Sequence first = DecodeUtf8Sequence(bytes, length);
+            const TUtf8Sequence second = DecodeUtf8Sequence(bytes + length, end - pos - length);
+            if (second.Invalid == TInvalidUtf8::None && MayBeginMojibakePair(first.CodePoint, second.CodePoint))
+                return false;
+        }
+    }
     if (marker.CleanBlock(CodePointBlock(PieceBytes(spans, pos))))
         return true;
     const TUtf8Char c = Utf8CharAt(spans, pos);
@@ -318,6 +405,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t visited = 0;
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
+    // The stopper found last, and where its search began: text with a few
+    // letters outside ASCII comes back here after each of them, and the
+    // bytes up to the stopper are not searched again.
+    std::size_t searchedFrom = SIZE_MAX, stopperAt = 0;
     while (p < to) {
         const std::uint8_t b = ByteAt(spans, p);
         if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
@@ -330,9 +421,13 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         if (marker.CleanTwoByteLeads().Contains(std::uint8_t(b))) {
             // The stretch may reach past `to`, so that a unit is judged
             // the same whatever range the scan covers.
-            const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
-            const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
-            const std::size_t clean = CleanStretch(spans, p, stopper < 0 ? end : std::size_t(stopper));
+            if (p < searchedFrom || p > stopperAt || stopperAt > PieceEnd(spans, p)) {
+                const std::size_t end = std::min(PieceEnd(spans, p), p + StretchLimit);
+                const std::ptrdiff_t stopper = FindFirstInByteClass(spans, p, end, marker.BlockStoppers());
+                searchedFrom = p;
+                stopperAt = stopper < 0 ? end : std::size_t(stopper);
+            }
+            const std::size_t clean = CleanStretch(spans, p, stopperAt, marker);
             if (clean > 0) {
                 p += clean;
                 continue;
@@ -351,8 +446,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         }
         // The units that start in the blocks [p, p + 32), ..., in order;
         // while they are dense, block after block (the masks need no unit
-        // start at a block's beginning).
+        // start at a block's beginning). A run of mojibake covers the
+        // characters after its first, up to coveredTo.
         bool stop = false;
+        std::size_t coveredTo = 0;
         for (;;) {
             const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
             const std::uint32_t sure = masks.MarkedAscii | masks.Invalid;
@@ -363,27 +460,36 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                 for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
-                    if (!SurelyUnmarked(spans, at, marker, (latin >> bit) & 1)
-                        && DecodeUtf8UnitAt(spans, at, marker, context).Marked())
+                    if (at < coveredTo || SurelyUnmarked(spans, at, marker, (latin >> bit) & 1))
+                        continue;
+                    const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
+                    if (unit.Marked())
                         ++visited;
+                    coveredTo = unit.Start + unit.Length;
                 }
             } else {
                 const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
                 for (std::uint32_t units = sure | masks.Valid; units && !stop; units &= units - 1) {
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
-                    if (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, (latin >> bit) & 1))
+                    if (at < coveredTo
+                        || (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, (latin >> bit) & 1)))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {
                         ++visited;
                         stop = !visit(unit);
                     }
+                    coveredTo = unit.Start + unit.Length;
                 }
             }
             p += TBlockScan::Size;
             if (stop || p >= to)
                 break;
+            if (coveredTo > p) {
+                p = coveredTo;
+                break;
+            }
             if (!dense || !blocks.Fits(spans, p)) {
                 p = NextUnitStart(spans, p);
                 break;
@@ -427,7 +533,7 @@ std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t fr
     if (start == q)
         return q;
     // Non-ASCII letters that meet ASCII ones, even across q, are decoded.
-    if (CleanStretch(spans, start, q) < q - start)
+    if (CleanStretch(spans, start, q, marker) < q - start)
         found = LastMarkedByDecoding(spans, start, q, marker, context);
     return start;
 }

@@ -115,6 +115,40 @@ private slots:
         CheckOneUndoStep(kText, fixed);
     }
 
+    // A run of mojibake is one unit: F4 inside it repairs the whole run,
+    // Shift+F4 every run undone through the same code pages (each with its
+    // own text), each one undo step.
+    void f4AndShiftF4RepairMojibake()
+    {
+        // "Café, Noël, crème" with the é and ë read through Windows-1252
+        // once and the è twice.
+        const QByteArray damaged("Caf\xC3\x83\xC2\xA9, No\xC3\x83\xC2\xABl, cr\xC3\x83\xC6\x92\xC3\x82\xC2\xA8me\n");
+        Open(QStringLiteral("UTF-8"), damaged);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(3));
+        MoveTo(22); // inside the third run
+        QTest::keyClick(&Editor(), Qt::Key_F4);
+        const QByteArray one("Caf\xC3\x83\xC2\xA9, No\xC3\x83\xC2\xABl, cr\xC3\xA8me\n");
+        QCOMPARE(Document(Editor()), one);
+        QCOMPARE(Status().Message(),
+                 QString::fromUtf8("Fixed Windows-1252 mojibake (2 layers): \xC3\x83\xC6\x92\xC3\x82\xC2\xA8 \xE2\x86\x92 "
+                                   "\xC3\xA8: now \"\xC3\xA8\"; no marked character after it"));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(2));
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), damaged);
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(3));
+
+        MoveTo(3);
+        QTest::keyClick(&Editor(), Qt::Key_F4, Qt::ShiftModifier);
+        const QByteArray all("Caf\xC3\xA9, No\xC3\xABl, cr\xC3\x83\xC6\x92\xC3\x82\xC2\xA8me\n");
+        QCOMPARE(Document(Editor()), all);
+        QCOMPARE(Status().Message(), QStringLiteral("Repaired all 2 runs of Windows-1252 mojibake"));
+        QCOMPARE(FForm->Statistics()->MarkedTotal(), std::uint64_t(1));
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), damaged);
+        Editor().Redo();
+        QCOMPARE(Document(Editor()), all);
+    }
+
     void removeTakesAllBytesOfTheCharacter()
     {
         Open(QStringLiteral("UTF-8"), kText);

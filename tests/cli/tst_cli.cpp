@@ -283,6 +283,7 @@ private slots:
     void convertsFromAnotherEncoding_data();
     void convertsFromAnotherEncoding();
     void checkNamesTheLikelyEncoding();
+    void fixesMojibakeAsTheDryRunListed();
     void preCommitHook();
     void sarifValidates();
     void changedLinesOnly_data();
@@ -1019,7 +1020,7 @@ void TestCli::markOptionChoosesClasses_data()
                       "\"class\":\"bidi\"}]") << QByteArray();
     QTest::newRow("bad option value") << QStringList{"--mark=bidi,quotes"} << QByteArray() << 2 << QByteArray()
         << QByteArray("--mark: 'quotes' is not a class; use a list of invalid,controls,invisible,bidi,spaces,"
-                      "lookalikes,typography,nonascii or all");
+                      "lookalikes,mojibake,typography,nonascii or all");
     QTest::newRow("bad Mark= value") << QStringList{} << QByteArray("bidi quotes") << 2 << QByteArray()
         << QByteArray("the value \"bidi quotes\" of \"Mark\" is not valid: \"quotes\" is not a class");
     QTest::newRow("help names the option") << QStringList{"--help"} << QByteArray() << 0
@@ -1129,6 +1130,54 @@ void TestCli::convertsFromAnotherEncoding()
     QCOMPARE(run.Status, status);
     QCOMPARE(ReadTestFile(file), after);
     QVERIFY2((run.Out + run.Err).contains(said.toUtf8()), (run.Out + run.Err).constData());
+}
+
+// A file with correct UTF-8 and words encoded twice and three times over:
+// --check names the runs in the class mojibake, --fix --dry-run lists each
+// repair, and --fix then writes exactly those repairs and nothing else.
+void TestCli::fixesMojibakeAsTheDryRunListed()
+{
+    const QByteArray content = "Caf\xC3\xA9 et Caf\xC3\x83\xC2\xA9, cr\xC3\x83\xC6\x92\xC3\x82\xC2\xA8me,\n"
+                               "\xC3\x90\xC2\xBF\xC3\x91\xE2\x82\xAC\xC3\x90\xC2\xB8\xC3\x90\xC2\xB2\xC3\x90\xC2\xB5"
+                               "\xC3\x91\xE2\x80\x9A, don\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2t, S\xC3\xA3o Jo\xC3\xA3o\n";
+    const QString file = Path(QStringLiteral("mojibake.txt"));
+    WriteTestFile(file, content);
+    const QStringList options{"--encoding=utf-8", "--config=" + FConfig, "mojibake.txt"};
+
+    const TRunResult check = Run(FDir.path(), QStringList{"--check", "--format=json"} + options);
+    QCOMPARE(check.Status, 1);
+    QVERIFY2(check.Out.contains("\"name\":\"Windows-1252 mojibake: Ã© → é\",\"bytes\":\"C3 83 C2 A9\","
+                                "\"class\":\"mojibake\"}"),
+             check.Out.constData());
+
+    const TRunResult dryRun = Run(FDir.path(), QStringList{"--fix", "--dry-run"} + options);
+    QCOMPARE(dryRun.Status, 0);
+    QCOMPARE(ReadTestFile(file), content);
+    // Each listed repair applied to the content, in order.
+    const QRegularExpression finding(QStringLiteral(
+        R"(^mojibake\.txt:\d+:\d+: offset 0x([0-9A-F]+): .* \(([0-9A-F ]+)\) \[mojibake\]: would be replaced by ".*" \(([0-9A-F ]+)\)$)"));
+    QByteArray expected;
+    qsizetype copied = 0;
+    int listed = 0;
+    for (const QByteArray &line : dryRun.Out.split('\n')) {
+        const QRegularExpressionMatch match = finding.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        const qsizetype offset = match.captured(1).toLongLong(nullptr, 16);
+        const QByteArray from = QByteArray::fromHex(match.captured(2).toLatin1());
+        QCOMPARE(content.mid(offset, from.size()), from);
+        expected += content.mid(copied, offset - copied) + QByteArray::fromHex(match.captured(3).toLatin1());
+        copied = offset + from.size();
+        ++listed;
+    }
+    expected += content.mid(copied);
+    QCOMPARE(listed, 4);
+    QCOMPARE(expected, QByteArray("Caf\xC3\xA9 et Caf\xC3\xA9, cr\xC3\xA8me,\n\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
+                                  "\xD1\x82, don\xE2\x80\x99t, S\xC3\xA3o Jo\xC3\xA3o\n"));
+
+    const TRunResult fix = Run(FDir.path(), QStringList{"--fix"} + options);
+    QCOMPARE(fix.Status, 0);
+    QCOMPARE(ReadTestFile(file), expected);
 }
 
 // --check says once per file what encoding a file that is not UTF-8 looks

@@ -67,10 +67,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("keys");
         QTest::addColumn<QString>("classes");
-        QTest::newRow("none") << QByteArray() << "invalid,controls,invisible,bidi,spaces,lookalikes";
+        QTest::newRow("none") << QByteArray() << "invalid,controls,invisible,bidi,spaces,lookalikes,mojibake";
         QTest::newRow("Mark") << QByteArray("Mark=bidi, Invalid\n") << "invalid,bidi";
         QTest::newRow("MarkAllNonAscii") << QByteArray("MarkAllNonAscii=1\n")
-                                         << "invalid,controls,invisible,bidi,spaces,lookalikes,nonascii";
+                                         << "invalid,controls,invisible,bidi,spaces,lookalikes,mojibake,nonascii";
         QTest::newRow("both") << QByteArray("Mark=bidi\nMarkAllNonAscii=1\n") << "bidi,nonascii";
     }
     void markClasses()

@@ -2,6 +2,7 @@
 // byte by byte), on fixed examples and on random documents split at random.
 #include "fixall.h"
 #include "lookalikes.h"
+#include "mojibake.h"
 #include "utf8testsupport.h"
 
 #include <QRandomGenerator>
@@ -140,9 +141,12 @@ void TestFixAll::fixesAgreeWithTheModelOnRandomDocuments()
         const TTwoPieces pieces(data, random.bounded(int(data.size()) + 1));
         const QByteArray where = "seed " + QByteArray::number(seed) + " round " + QByteArray::number(round);
 
-        // The table's text, or for a look-alike the letter it imitates.
+        // The table's text, for a look-alike the letter it imitates, for a
+        // run of mojibake its repair.
         std::string letter;
         const auto [withTable, tableCount] = FixUnitsByModel(data, marker, [&](const TUtf8Unit &unit) -> const std::string * {
+            if (unit.Mark == TUtf8MarkReason::Mojibake)
+                return &MojibakeEntry(unit.CodePoint).Repair;
             if (unit.Mark == TUtf8MarkReason::LookAlike) {
                 letter = std::string(1, char(LookAlikeTarget(unit.CodePoint)));
                 return &letter;

@@ -4,18 +4,13 @@
 // test file, the locale data of many languages and spelling dictionaries.
 #include "markingmode.h"
 #include "utf8scan.h"
+#include "utf8testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 namespace {
-
-TDocumentSpans SpansOf(const QByteArray &bytes)
-{
-    return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
-            TByteSpan{}};
-}
 
 // UTF-8 mode with TAB allowed, as in a configuration for text with
 // indentation.
@@ -40,12 +35,6 @@ QList<uint> MarkedCodePoints(const TMarkingMode &mode, const QByteArray &text)
         return true;
     });
     return marked;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

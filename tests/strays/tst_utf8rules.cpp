@@ -295,7 +295,7 @@ void TestUtf8Rules::settingsAreReadFromTheirIniValues_data()
     QTest::newRow("Mark unknown") << "Mark" << "bidi, quotes" << MarkClassList(DefaultMarkClasses).c_str()
                                   << "sorvane.ini: the value \"bidi, quotes\" of \"Mark\" is not valid: \"quotes\" is "
                                      "not a class; use a list of invalid,controls,invisible,bidi,spaces,lookalikes,"
-                                     "typography,nonascii or all";
+                                     "mojibake,typography,nonascii or all";
     QTest::newRow("Allow list") << "Allow" << "U+00E9 u+2014,U+1F600" << "U+00E9 U+2014 U+1F600" << "";
     QTest::newRow("Allow empty") << "Allow" << " " << "" << "";
     QTest::newRow("Allow surrogate") << "Allow" << "U+00E9 U+D800" << ""

@@ -8,6 +8,8 @@
 #include "utf8decoder.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QRandomGenerator>
 #include <initializer_list>
 #include <utility>
@@ -25,6 +27,20 @@ private:
     static const std::uint8_t *Bytes(const QByteArray &a) { return reinterpret_cast<const std::uint8_t *>(a.constData()); }
     QByteArray FFirst, FSecond;
 };
+
+// The bytes as a document of one piece.
+inline TDocumentSpans SpansOf(const QByteArray &bytes)
+{
+    return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
+            TByteSpan{}};
+}
+
+// A file's whole content; empty when it cannot be read.
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 inline TByteSet ByteSetOf(std::initializer_list<std::pair<int, int>> ranges)
 {
@@ -69,6 +85,10 @@ inline const std::vector<QByteArray> &Fragments()
         "\xCD\xB8", "\xC2\x85", "\xF0\x9F\x98\x80",
         "\x80", "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xF5",
         "\xE2\x80", "\xD0", "\xD0\xD0", "\x80\x80\x80\x80\x80", "\xF0\x9F\x98",
+        // Mojibake: "é", "’" and "при" read through Windows-1252, "à" through
+        // Latin-1 (its second character a no-break space).
+        "\xC3\x83\xC2\xA9", "\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2", "\xC3\x90\xC2\xBF\xC3\x91\xE2\x82\xAC\xC3\x90\xC2\xB8",
+        "\xC3\x83\xC2\xA0",
     };
     return fragments;
 }
