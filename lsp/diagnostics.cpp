@@ -44,6 +44,7 @@ TSeverity SeverityOf(std::string_view className)
     case TMarkClass::LookAlikes:
     case TMarkClass::Invisible:
     case TMarkClass::Controls:
+    case TMarkClass::Mojibake:
         return TSeverity::Warning;
     case TMarkClass::Spaces:
     case TMarkClass::Typography:
