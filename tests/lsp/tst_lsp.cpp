@@ -454,7 +454,7 @@ void TestLsp::codeActions_data()
         << "one\u00A0two\n  // sorvane-allow U+00A0\n  x\u00A0y\u00A0z\n" << false;
     QTest::newRow("allow in HTML, CRLF")
         << "html" << "<p>\u202E</p>\r\n" << 0 << 3 << "Allow U+202E on this line"
-        << "<!-- sorvane-allow U+202E -->\r\n<p>\u202E</p>\r\n" << false;
+        << "<!-- sorvane-allow U+202E -->\r\n<p>\u202E</p>\r\n" << true;
 }
 
 void TestLsp::codeActions()
