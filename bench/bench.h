@@ -40,6 +40,7 @@ int RunPrevBench(const TBenchOptions &options);   // bench_scan.cpp
 int RunPaintBench(const TBenchOptions &options);  // bench_paint.cpp
 int RunCheckBench(const TBenchOptions &options);  // bench_check.cpp
 int RunTreeBench(const TBenchOptions &options);   // bench_check.cpp
+int RunDiffBench(const TBenchOptions &options);   // bench_check.cpp
 int RunKeystrokeBench(const TBenchOptions &options); // bench_keystroke.cpp
 int RunUtf8Bench(const TBenchOptions &options);   // bench_utf8.cpp
 int RunFixAllBench(const TBenchOptions &options); // bench_utf8.cpp

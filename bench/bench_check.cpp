@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,10 +76,12 @@ double CpuOfPlainRead(const QString &path)
 // Runs the program to its end with standard output thrown away; returns
 // seconds, or -1 when it did not exit with one of the expected statuses.
 double TimeProgram(const QString &program, const QStringList &arguments, std::initializer_list<int> statuses,
-                   const QString &locale = {})
+                   const QString &locale = {}, const QString &folder = {})
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     if (!locale.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -267,4 +270,61 @@ int RunTreeBench(const TBenchOptions &options)
     PrintFigure("tree_check_j1_s", Median(singles), "s");
     PrintFigure("tree_vs_rg", check / reference, "ratio");
     return check > 0 && reference > 0 ? 0 : 1;
+}
+
+// sorvane-bench diff: a git repository of 10,000 small text files with 10
+// of them changed since the last commit; `sorvane --check -q --diff`,
+// which finds the changed files and lines itself, against checking those
+// 10 files plus one `git diff` run, the least that work could cost.
+int RunDiffBench(const TBenchOptions &options)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");
+    QTemporaryDir dir;
+    const QString repo = dir.path();
+    const auto git = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(repo);
+        process.start(QStringLiteral("git"), arguments);
+        return process.waitForFinished(-1) && process.exitCode() == 0;
+    };
+    if (!dir.isValid() || !git({"init", "-q"}) || !git({"config", "user.email", "bench@example.org"})
+        || !git({"config", "user.name", "bench"})) {
+        std::fprintf(stderr, "git is needed\n");
+        return 1;
+    }
+    QStringList changed;
+    for (int i = 0; i < 10000; ++i) {
+        const QString name = QStringLiteral("d%1/f%2.txt").arg(i % 100).arg(i);
+        QDir(repo).mkpath(QStringLiteral("d%1").arg(i % 100));
+        QFile file(repo + '/' + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (int line = 0; line < 40; ++line)
+            file.write(QByteArray("line ") + QByteArray::number(line) + " of a plain text file\n");
+        if (i % 1000 == 7)
+            changed << name;
+    }
+    if (!git({"add", "-A"}) || !git({"commit", "-q", "-m", "files"}))
+        return 1;
+    for (const QString &name : changed) {
+        QFile file(repo + '/' + name);
+        if (!file.open(QIODevice::Append))
+            return 1;
+        file.write("a new line with a stray \x01\n");
+    }
+    const QStringList diffArguments = {QStringLiteral("--check"), QStringLiteral("-q"), QStringLiteral("--diff")};
+    const QStringList fileArguments = QStringList{QStringLiteral("--check"), QStringLiteral("-q"), QStringLiteral("--")} + changed;
+    std::vector<double> diffs;
+    std::vector<double> plains;
+    for (int i = 0; i < options.Repeat; ++i) {
+        diffs.push_back(TimeProgram(program, diffArguments, {1}, {}, repo));
+        const double gitDiff = TimeProgram(QStringLiteral("git"), {"diff", "--unified=0", "HEAD"}, {0}, {}, repo);
+        plains.push_back(gitDiff + TimeProgram(program, fileArguments, {1}, {}, repo));
+    }
+    const double diff = Median(diffs);
+    const double plain = Median(plains);
+    PrintFigure("diff_check_s", diff, "s");
+    PrintFigure("ten_files_plus_git_diff_s", plain, "s");
+    PrintFigure("diff_vs_ten_files", diff / plain, "ratio");
+    return diff > 0 && plain > 0 ? 0 : 1;
 }

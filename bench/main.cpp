@@ -31,7 +31,7 @@ double NowSeconds()
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|check|keystroke|utf8|fixall|strays|edit|open|undo|find|encodings FILE [--repeat N] [--size WxH]\n       sorvane-bench tree DIR [--repeat N]\n       sorvane-bench lsp [- --repeat N]\n");
+    std::fprintf(stderr, "usage: sorvane-bench load|save|next|prev|paint|check|keystroke|utf8|fixall|strays|edit|open|undo|find|encodings FILE [--repeat N] [--size WxH]\n       sorvane-bench tree DIR [--repeat N]\n       sorvane-bench diff - [--repeat N]\n       sorvane-bench lsp [- --repeat N]\n");
     return 2;
 }
 
@@ -65,6 +65,7 @@ int main(int argc, char **argv)
         {QStringLiteral("paint"), RunPaintBench},
         {QStringLiteral("check"), RunCheckBench},
         {QStringLiteral("tree"), RunTreeBench},
+        {QStringLiteral("diff"), RunDiffBench},
         {QStringLiteral("keystroke"), RunKeystrokeBench},
         {QStringLiteral("utf8"), RunUtf8Bench}, {QStringLiteral("fixall"), RunFixAllBench},
         {QStringLiteral("undo"), RunUndoBench},

@@ -322,7 +322,8 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
         const std::uint8_t *bytes = PieceBytes(spans, pos);
         const std::size_t length = bytes[0] < 0xE0 ? 2 : bytes[0] < 0xF0 ? 3 : 4;
         const std::size_t end = PieceEnd(spans, pos);
-        if (pos + length >= end) {
+        // A next character that the piece's end may cut is read across it.
+        if (pos + length + 4 > end) {
             if (MojibakePairAt(spans, pos + length))
                 return false;
         } else if (bytes[length] >= 0xC0) {

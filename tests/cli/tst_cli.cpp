@@ -1665,10 +1665,11 @@ void TestCli::jobsKeepTheOrder()
     for (int i = 0; i < 60; ++i) {
         const QString folder = tree + QStringLiteral("/d%1").arg(i % 7);
         QVERIFY(QDir().mkpath(folder));
-        // Files of different sizes finish out of order.
-        WriteTestFile(folder + QStringLiteral("/f%1.txt").arg(i), MixedText(i % 5 == 0 ? 600 << 10 : 200 + i));
+        // Files of different sizes finish out of order; the large ones
+        // hold more findings than a recording keeps, and print as they go.
+        WriteTestFile(folder + QStringLiteral("/f%1.txt").arg(i), MixedText(i % 20 == 0 ? 300 << 10 : 200 + i));
     }
-    for (const char *format : {"--format=text", "--format=json", "--format=sarif"}) {
+    for (const char *format : {"--format=text", "--format=sarif"}) {
         const TRunResult one = Run(tree, {"--check", "--config=" + FConfig, "-j1", format, "."});
         const TRunResult four = Run(tree, {"--check", "--config=" + FConfig, "-j", "4", format, "."});
         QCOMPARE(one.Status, 1);

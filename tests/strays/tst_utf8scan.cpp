@@ -141,7 +141,10 @@ void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
 
 void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments()
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
+    // SORVANE_TEST_SEED replays the documents of a failed run.
+    bool given = false;
+    const quint32 chosen = qEnvironmentVariable("SORVANE_TEST_SEED").toUInt(&given);
+    const quint32 seed = given ? chosen : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     for (int round = 0; round < 300; ++round) {
         const QByteArray data = RandomDocument(random);
