@@ -157,13 +157,8 @@ TMarkUnit TMarkingMode::UnitAt(const TDocumentSpans &spans, std::size_t pos) con
         const std::uint8_t byte = ByteAt(spans, pos);
         return {pos, 1, FBytes.Contains(byte), TMarkValue::OfByte(byte), TUtf8MarkReason::None};
     }
-    TUtf8Unit unit = Utf8UnitContaining(spans, pos, *FMarker);
-    // A position inside a run of mojibake is in the run's unit.
-    if (!unit.Marked() && FMarker->MarksMojibake() && unit.Start > 0 && ByteAt(spans, unit.Start - 1) >= 0x80) {
-        const TMojibakeRun run = MojibakeRunHolding(spans, pos);
-        if (run.Length > 0)
-            unit = DecodeUtf8UnitAt(spans, run.Start, *FMarker);
-    }
+    // (A position inside a run of mojibake is in the run's unit.)
+    const TUtf8Unit unit = Utf8UnitContaining(spans, pos, *FMarker);
     return {unit.Start, unit.Length, unit.Marked(), TMarkValue::OfChar(TUtf8Value::Of(unit)), unit.Mark};
 }
 

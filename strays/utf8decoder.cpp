@@ -320,7 +320,18 @@ TUtf8Unit Utf8CharacterHolding(const TDocumentSpans &spans, std::size_t pos)
 TUtf8Unit Utf8UnitContaining(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker,
                              TUtf8Context context)
 {
-    return DecodeUtf8UnitAt(spans, Utf8UnitStart(spans, pos), marker, context);
+    const std::size_t start = Utf8UnitStart(spans, pos);
+    // A character inside a run of mojibake belongs to the run's unit, also
+    // one (a no-break space) that would be marked on its own.
+    if (marker.MarksMojibake() && start > 0 && ByteAt(spans, start - 1) >= 0x80) {
+        const TMojibakeRun run = MojibakeRunHolding(spans, start);
+        if (run.Length > 0 && run.Start < start) {
+            const TUtf8Unit unit = DecodeUtf8UnitAt(spans, run.Start, marker, context);
+            if (unit.Mark == TUtf8MarkReason::Mojibake && unit.Start + unit.Length > start)
+                return unit;
+        }
+    }
+    return DecodeUtf8UnitAt(spans, start, marker, context);
 }
 
 std::size_t Utf8IncompleteTail(const TDocumentSpans &spans)

@@ -86,9 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t pos = 0; pos < size;) {
         const TUtf8Unit unit = DecodeUtf8UnitAt(spans, pos, marker, context);
         const TPlainUnit plain = PlainDecode(data + pos, size - pos);
-        if (unit.Start != pos || unit.Length != plain.Length || unit.Valid() != plain.Valid
-            || (plain.Valid && unit.CodePoint != plain.CodePoint))
+        if (unit.Start != pos)
             __builtin_trap();
+        if (unit.Mark == TUtf8MarkReason::Mojibake) {
+            // A run of mojibake is one unit of whole valid characters.
+            std::size_t at = pos;
+            while (at < pos + unit.Length) {
+                const TPlainUnit c = PlainDecode(data + at, size - at);
+                if (!c.Valid)
+                    __builtin_trap();
+                at += c.Length;
+            }
+            if (at != pos + unit.Length)
+                __builtin_trap();
+        } else if (unit.Length != plain.Length || unit.Valid() != plain.Valid
+                   || (plain.Valid && unit.CodePoint != plain.CodePoint)) {
+            __builtin_trap();
+        }
         if (unit.Marked() != DecodeUtf8UnitAt(whole, pos, marker, context).Marked())
             __builtin_trap();
         if (Utf8UnitContaining(spans, pos + unit.Length - 1, marker, context).Start != pos)
