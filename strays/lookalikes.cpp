@@ -67,6 +67,8 @@ public:
         return found != FTargets.end() && found->first == c ? found->second : 0;
     }
 
+    const std::uint64_t *Bits() const { return FHas.data(); }
+
     bool AnyInBlock(std::uint32_t block) const { return block < FBlocks.size() && FBlocks[block]; }
 
 private:
@@ -123,6 +125,11 @@ constexpr std::size_t WordReach = 256;
 bool LookAlikeInBlock(std::uint32_t block)
 {
     return Table().AnyInBlock(block);
+}
+
+const std::uint64_t *LookAlikeBits()
+{
+    return Table().Bits();
 }
 
 char32_t LookAlikeTarget(char32_t codePoint)

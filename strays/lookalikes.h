@@ -20,6 +20,9 @@
 
 // The Latin letter that the non-Latin letter looks like, or 0.
 char32_t LookAlikeTarget(char32_t codePoint);
+// Bit c % 64 of word c / 64, for the code points below U+10000: whether c
+// has a target. The scans' quick test, built on first use.
+const std::uint64_t *LookAlikeBits();
 // Whether a letter with a target lies in the block of 64 code points
 // [block * 64, block * 64 + 64).
 bool LookAlikeInBlock(std::uint32_t block);

@@ -57,6 +57,10 @@ public:
                     FLead[c] |= TPageMask(1u << page);
             }
         }
+        for (char32_t c = 0; c < kBmp; ++c) {
+            FLeadBits[c >> 6] |= std::uint64_t(FLead[c] != 0) << (c & 63);
+            FContinuationBits[c >> 6] |= std::uint64_t(FContinuation[c] != 0) << (c & 63);
+        }
         for (const char *name : kMoreRepertoires) {
             const TUtf8Conversion conversion(name);
             for (unsigned byte = 0x80; byte < 0x100; ++byte) {
@@ -68,6 +72,9 @@ public:
     }
 
     TPageMask LeadPages(char32_t c) const { return c < kBmp ? FLead[c] : 0; }
+    // Bit c: some code page reads a lead byte (a continuation byte) as c.
+    const std::uint64_t *LeadBits() const { return FLeadBits.data(); }
+    const std::uint64_t *ContinuationBits() const { return FContinuationBits.data(); }
     TPageMask ContinuationPages(char32_t c) const { return c < kBmp ? FContinuation[c] : 0; }
     bool InRepertoire(char32_t c) const { return c < kBmp && FRepertoire[c]; }
     // The byte the page reads as c, or -1.
@@ -94,6 +101,8 @@ private:
     std::vector<TPageMask> FContinuation;
     std::vector<bool> FRepertoire;
     // By code point: the byte from 80 up that the page reads as it, or 0.
+    std::array<std::uint64_t, kBmp / 64> FLeadBits{};
+    std::array<std::uint64_t, kBmp / 64> FContinuationBits{};
     std::array<std::vector<std::uint8_t>, kPages> FByteOf;
     std::array<std::array<std::string, 128>, kPages> FText;
     std::array<std::string, kPages> FNames;
@@ -475,6 +484,16 @@ TMojibakeEntries &Entries()
 bool MayBeginMojibake(char32_t codePoint)
 {
     return CodePages().LeadPages(codePoint) != 0;
+}
+
+const std::uint64_t *MojibakeLeadBits()
+{
+    return CodePages().LeadBits();
+}
+
+const std::uint64_t *MojibakeContinuationBits()
+{
+    return CodePages().ContinuationBits();
 }
 
 bool MayBeginMojibakePair(char32_t first, char32_t second)

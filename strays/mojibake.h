@@ -44,6 +44,12 @@ constexpr std::size_t MojibakeStretchReach = 1024;
 // Whether some code page reads a UTF-8 lead byte (C2..F4) as the character:
 // only such a character begins a run.
 bool MayBeginMojibake(char32_t codePoint);
+// Bit c % 64 of word c / 64, for the code points below U+10000: whether
+// some code page reads a lead byte as c (MayBeginMojibake), and whether one
+// reads a continuation byte as c. The scans' quick tests, built on first
+// use: most characters (most scripts, emoji) are neither.
+const std::uint64_t *MojibakeLeadBits();
+const std::uint64_t *MojibakeContinuationBits();
 // Whether the two characters, one after the other, may begin a run: the
 // first is a lead byte and the second a continuation byte (80..BF) in the
 // same code page. The scans' quick test.

@@ -186,10 +186,7 @@ bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
     TChar base = before;
     for (int step = 0; step < 2 && base.Ok && (base.C == Vs16 || Has(base.C, UCHAR_EMOJI_MODIFIER)); ++step)
         base = Utf8CharBefore(spans, base.Start);
-    const bool emojiBefore = base.Ok && base.C >= 0x80 && Has(base.C, UCHAR_EXTENDED_PICTOGRAPHIC);
-    const bool emojiAfter =
-        after.C >= 0x80 && (Has(after.C, UCHAR_EXTENDED_PICTOGRAPHIC) || Has(after.C, UCHAR_EMOJI_COMPONENT));
-    return emojiBefore && emojiAfter;
+    return base.Ok && LegitimateBetween(base.C, Zwj, after.C);
 }
 
 bool VariationSelectorIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
@@ -199,7 +196,7 @@ bool VariationSelectorIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit 
         return false;
     const char32_t c = unit.CodePoint;
     if (c == Vs15 || c == Vs16)
-        return Has(before.C, UCHAR_EMOJI);
+        return LegitimateBetween(before.C, c, 0);
     if (Between(c, 0xFE00, 0xFE0D))
         return !(Category(before.C) & (U_GC_Z_MASK | U_GC_CC_MASK | U_GC_CF_MASK))
                && !Has(before.C, UCHAR_VARIATION_SELECTOR);
@@ -341,6 +338,18 @@ bool IsContextualCodePoint(char32_t c)
            || IsNoBreakOrThinSpace(c)
            || c == 0x3000 || Between(c, 0xFE00, 0xFE0F) || Between(c, 0x180B, 0x180D) || c == 0x180F
            || Between(c, 0xE0100, 0xE01EF) || IsTag(c) || c == CancelTag;
+}
+
+bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
+{
+    // ZWJ: an emoji before (the caller steps back over its modifier or
+    // VS16) and a pictograph or emoji component after.
+    if (c == Zwj)
+        return before >= 0x80 && after >= 0x80 && Has(before, UCHAR_EXTENDED_PICTOGRAPHIC)
+               && (Has(after, UCHAR_EXTENDED_PICTOGRAPHIC) || Has(after, UCHAR_EMOJI_COMPONENT));
+    if (c == Vs15 || c == Vs16)
+        return Has(before, UCHAR_EMOJI);
+    return false;
 }
 
 bool LegitimateInContext(const TDocumentSpans &spans, const TUtf8Unit &unit)

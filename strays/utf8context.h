@@ -40,6 +40,13 @@ constexpr std::size_t Utf8ContextReach = 4096;
 // Whether the character's mark depends on its neighbours.
 bool IsContextualCodePoint(char32_t codePoint);
 
+// Whether the character, marked for its properties, is legitimate between
+// these two neighbours judged from them alone (0 for none): a ZWJ between
+// two pictographs of an emoji sequence, VS15 or VS16 after a character with
+// an emoji form. False says nothing more; LegitimateInContext decides. The
+// scans' quick test for the joiners and selectors of emoji.
+bool LegitimateBetween(char32_t before, char32_t c, char32_t after);
+
 // Whether the valid unit, marked for its properties, is legitimate where it
 // stands in the spans.
 bool LegitimateInContext(const TDocumentSpans &spans, const TUtf8Unit &unit);

@@ -164,8 +164,13 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
     : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
-      FMarkedBits(FTables->MarkedBits.data()), FCleanBlocks(FTables->CleanBlocks.data())
+      FMarkedBits(FTables->MarkedBits.data()), FCleanBlocks(FTables->CleanBlocks.data()),
+      FMojibakeLeads(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeLeadBits() : nullptr),
+      FMojibakeContinuations(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeContinuationBits() : nullptr)
 {
+    FMarkAllNonAscii = rules.MarkAllNonAscii();
+    if (rules.Classes.Has(TMarkClass::LookAlikes))
+        FLookAlikes = LookAlikeBits();
     std::sort(FAllowSorted.begin(), FAllowSorted.end());
     for (unsigned value = 0; value < 0x80 && rules.Classes.Has(TMarkClass::Controls); ++value)
         if (rules.MarkedAscii.Contains(std::uint8_t(value)) && !Allowed(value))
@@ -192,16 +197,6 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
 bool TUtf8Marker::Allowed(char32_t codePoint) const
 {
     return std::binary_search(FAllowSorted.begin(), FAllowSorted.end(), codePoint);
-}
-
-bool TUtf8Marker::IsMarked(char32_t codePoint, bool atDocumentStart) const
-{
-    if (codePoint < 0x80)
-        return FMarkedAscii.Contains(std::uint8_t(codePoint));
-    const bool marked = FRules.MarkAllNonAscii()
-                        || ((FMarkedBits[codePoint >> 6] >> (codePoint & 63) & 1)
-                            && !(codePoint == 0xFEFF && atDocumentStart));
-    return marked && !Allowed(codePoint);
 }
 
 TUtf8MarkReason TUtf8Marker::ReasonFor(char32_t codePoint, bool atDocumentStart) const
@@ -242,16 +237,19 @@ TUtf8Unit DecodeUtf8UnitAt(const TDocumentSpans &spans, std::size_t start, const
             return unit;
         }
     }
-    unit.Mark = marker.ReasonFor(unit.CodePoint, context.SpansStartDocument && start == 0);
-    if (unit.Mark == TUtf8MarkReason::BidiControl) {
+    const bool atDocumentStart = context.SpansStartDocument && start == 0;
+    // Joiners, spaces and the like that the writing around them needs are
+    // not marked; the reason is asked for only of a character that stays
+    // marked.
+    if (marker.IsMarked(unit.CodePoint, atDocumentStart)
+        && (marker.Rules().MarkAllNonAscii() || !IsContextualCodePoint(unit.CodePoint)
+            || !LegitimateInContext(spans, unit))) {
+        unit.Mark = marker.ReasonFor(unit.CodePoint, atDocumentStart);
         // An opener left open on its line reaches into the text after it.
-        if (IsBidiOpener(unit.CodePoint) && !BidiOpenerClosedOnLine(spans, start, unit.Length, unit.CodePoint))
+        if (unit.Mark == TUtf8MarkReason::BidiControl && IsBidiOpener(unit.CodePoint)
+            && !BidiOpenerClosedOnLine(spans, start, unit.Length, unit.CodePoint))
             unit.Mark = TUtf8MarkReason::UnterminatedBidi;
     }
-    // Joiners, spaces and the like that the writing around them needs.
-    if (unit.Mark != TUtf8MarkReason::None && !marker.Rules().MarkAllNonAscii()
-        && IsContextualCodePoint(unit.CodePoint) && LegitimateInContext(spans, unit))
-        unit.Mark = TUtf8MarkReason::None;
     // A letter of another script that imitates a Latin one inside a Latin
     // word.
     if (unit.Mark == TUtf8MarkReason::None && unit.CodePoint >= 0x370 && classes.Has(TMarkClass::LookAlikes)

@@ -30,7 +30,15 @@ public:
     // the tables.
     TUtf8MarkReason ReasonFor(char32_t codePoint, bool atDocumentStart) const;
     // Whether the valid character is marked; the scans' hot test.
-    bool IsMarked(char32_t codePoint, bool atDocumentStart) const;
+    bool IsMarked(char32_t codePoint, bool atDocumentStart) const
+    {
+        if (codePoint < 0x80)
+            return FMarkedAscii.Contains(std::uint8_t(codePoint));
+        const bool marked = FMarkAllNonAscii
+                            || ((FMarkedBits[codePoint >> 6] >> (codePoint & 63) & 1)
+                                && !(codePoint == 0xFEFF && atDocumentStart));
+        return marked && (FAllowSorted.empty() || !Allowed(codePoint));
+    }
     // Whether runs of mojibake are marked (a unit may then span several
     // characters).
     bool MarksMojibake() const { return FRules.Classes.Has(TMarkClass::Mojibake); }
@@ -39,6 +47,20 @@ public:
     // properties and none imitates a Latin letter. The scans skip the
     // characters of such blocks without a closer look.
     bool CleanBlock(std::uint32_t block) const { return (FCleanBlocks[block >> 6] >> (block & 63)) & 1; }
+    // With runs of mojibake marked: whether some code page reads c from a
+    // lead byte (it may begin a run) and from a continuation byte (it may
+    // follow such a character in one). The scans look further only then.
+    bool MayBeginMojibake(char32_t c) const { return FMojibakeLeads && c < 0x10000 && ((FMojibakeLeads[c >> 6] >> (c & 63)) & 1); }
+    bool MayContinueMojibake(char32_t c) const
+    {
+        return FMojibakeContinuations && c < 0x10000 && ((FMojibakeContinuations[c >> 6] >> (c & 63)) & 1);
+    }
+    // Whether the character may imitate a Latin letter (LookAlikeTarget),
+    // with look-alikes marked.
+    bool MayLookAlike(char32_t c) const
+    {
+        return FLookAlikes && (c >= 0x10000 || ((FLookAlikes[c >> 6] >> (c & 63)) & 1));
+    }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -55,6 +77,7 @@ public:
 private:
 
     TUtf8Rules FRules;
+    bool FMarkAllNonAscii = false;
     std::vector<char32_t> FAllowSorted;
     // The tables of the chosen classes, shared by every marker with them.
     std::shared_ptr<const struct TClassTables> FTables;
@@ -63,6 +86,12 @@ private:
     const std::uint64_t *FMarkedBits;
     // Bit b: CleanBlock(b).
     const std::uint64_t *FCleanBlocks;
+    // MojibakeLeadBits() and MojibakeContinuationBits() when mojibake is
+    // marked, else null.
+    const std::uint64_t *FMojibakeLeads = nullptr;
+    // LookAlikeBits() when look-alikes are marked, else null.
+    const std::uint64_t *FLookAlikes = nullptr;
+    const std::uint64_t *FMojibakeContinuations = nullptr;
     TByteSet FMarkedAscii{};
     TByteSet FCandidates{};
     TByteSet FCleanLeads{};

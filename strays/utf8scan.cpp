@@ -12,6 +12,7 @@
 #include "lookalikes.h"
 #include "mojibake.h"
 #include "utf8blockmasks.h"
+#include "utf8context.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -298,61 +299,101 @@ std::size_t NextUnitStart(const TDocumentSpans &spans, std::size_t pos)
     return start == pos ? pos : Utf8CharAt(spans, start).End;
 }
 
-// The block of 64 code points of the valid character of two to four bytes
-// at bytes[0].
-inline std::uint32_t CodePointBlock(const std::uint8_t *bytes)
+// The valid character of two to four bytes at bytes[0], which the block
+// masks have checked, and its length.
+inline char32_t ValidCodePoint(const std::uint8_t *bytes)
 {
     const std::uint32_t lead = bytes[0];
     if (lead < 0xE0)
-        return lead & 0x1F;
+        return char32_t(lead & 0x1F) << 6 | (bytes[1] & 0x3F);
     if (lead < 0xF0)
-        return (lead & 0x0F) << 6 | (bytes[1] & 0x3F);
-    return (lead & 0x07) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+        return char32_t(lead & 0x0F) << 12 | char32_t(bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+    return char32_t(lead & 0x07) << 18 | char32_t(bytes[1] & 0x3F) << 12 | char32_t(bytes[2] & 0x3F) << 6
+           | (bytes[3] & 0x3F);
 }
+
+inline std::size_t ValidLength(std::uint8_t lead)
+{
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The character of up to `available` bytes at bytes[0], read quickly when
+// it is a two-byte one; -1 when invalid.
+inline std::int32_t NextCodePoint(const std::uint8_t *bytes, std::size_t available)
+{
+    if (available >= 2 && bytes[0] >= 0xC2 && bytes[0] < 0xE0 && IsUtf8Continuation(bytes[1]))
+        return std::int32_t(TwoByteCodePoint(bytes));
+    const TUtf8Sequence sequence = DecodeUtf8Sequence(bytes, available);
+    return sequence.Invalid == TInvalidUtf8::None ? std::int32_t(sequence.CodePoint) : -1;
+}
+
+// Whether the word (a run of non-ASCII bytes and ASCII letters, as
+// CleanPrefix reads words) around a position may hold an ASCII letter: a
+// look-alike lies only in such a word. The last word looked at is kept, so
+// that each is read once however many letters it has; a word reaching
+// further than WordReach bytes on either side is taken to hold one.
+class TLatinWords {
+public:
+    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t pos)
+    {
+        if (pos >= FFrom && pos < FTo)
+            return FLetter;
+        constexpr std::size_t WordReach = 256;
+        const auto inWord = [](std::uint8_t byte) { return byte >= 0x80 || IsAsciiLetter(byte); };
+        const std::size_t size = TotalSize(spans);
+        const std::size_t low = pos > WordReach ? pos - WordReach : 0;
+        const std::size_t high = std::min(size, pos + WordReach);
+        bool letter = false;
+        std::size_t from = pos;
+        for (; from > low && inWord(ByteAt(spans, from - 1)); --from)
+            letter = letter || ByteAt(spans, from - 1) < 0x80;
+        std::size_t to = pos;
+        for (; to < high && inWord(ByteAt(spans, to)); ++to)
+            letter = letter || ByteAt(spans, to) < 0x80;
+        FFrom = from;
+        FTo = to;
+        FLetter = letter || (from == low && low > 0) || (to == high && high < size);
+        return FLetter;
+    }
+
+private:
+    std::size_t FFrom = 1, FTo = 0;
+    bool FLetter = false;
+};
 
 // Whether the valid character at pos, whose properties alone do not mark
 // it and which imitates no Latin letter, is surely unmarked; otherwise the
 // decoder judges it with its neighbours. The character lies in a block of
 // the block scan, so its bytes are in one piece.
-bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, bool inLatinWord)
+bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words)
 {
+    const std::uint8_t *bytes = PieceBytes(spans, pos);
+    const char32_t c = ValidCodePoint(bytes);
     // A character followed by another non-ASCII one may begin a run of
-    // mojibake.
-    if (marker.MarksMojibake()) {
-        const std::uint8_t *bytes = PieceBytes(spans, pos);
-        const std::size_t length = bytes[0] < 0xE0 ? 2 : bytes[0] < 0xF0 ? 3 : 4;
+    // mojibake; few characters can.
+    if (marker.MayBeginMojibake(c)) {
+        const std::size_t length = ValidLength(bytes[0]);
         const std::size_t end = PieceEnd(spans, pos);
         // A next character that the piece's end may cut is read across it.
         if (pos + length + 4 > end) {
             if (MojibakePairAt(spans, pos + length))
                 return false;
         } else if (bytes[length] >= 0xC0) {
-            const TUtf8Sequence first = DecodeUtf8Sequence(bytes, length);
-            const TUtf8Sequence second = DecodeUtf8Sequence(bytes + length, end - pos - length);
-            if (second.Invalid == TInvalidUtf8::None && MayBeginMojibakePair(first.CodePoint, second.CodePoint))
+            const std::int32_t second = NextCodePoint(bytes + length, end - pos - length);
+            if (second >= 0 && marker.MayContinueMojibake(char32_t(second))
+                && MayBeginMojibakePair(c, char32_t(second)))
                 return false;
         }
     }
-    if (marker.CleanBlock(CodePointBlock(PieceBytes(spans, pos))))
-        return true;
-    const TUtf8Char c = Utf8CharAt(spans, pos);
-    return !marker.IsMarked(c.C, false) && (!inLatinWord || c.C < 0x370 || LookAlikeTarget(c.C) == 0);
-}
-
-// The bytes of the block that may belong to a word holding an ASCII
-// letter (a run of non-ASCII bytes and ASCII letters, as CleanPrefix reads
-// words): the runs that hold a letter, and those that reach the block's
-// edges, whose letters may lie outside it. A look-alike lies only there.
-std::uint32_t MaybeInLatinWords(const TUtf8BlockMasks &masks)
-{
-    const std::uint32_t word = masks.NonAscii | masks.AsciiLetters;
-    std::uint32_t reached = (masks.AsciiLetters | (word & 1u) | (word & 0x80000000u)) & word;
-    for (;;) {
-        const std::uint32_t grown = reached | (((reached << 1) | (reached >> 1)) & word);
-        if (grown == reached)
-            return reached;
-        reached = grown;
-    }
+    if (!marker.IsMarked(c, false))
+        return c < 0x370 || !marker.MayLookAlike(c) || !words.MayHoldLetter(spans, pos) || LookAlikeTarget(c) == 0;
+    // The joiners and selectors of emoji sequences, told by their
+    // neighbours alone; the decoder judges the other cases.
+    if (marker.Rules().MarkAllNonAscii() || !IsContextualCodePoint(c))
+        return false;
+    const TUtf8Char before = Utf8CharBefore(spans, pos);
+    const TUtf8Char after = Utf8CharAt(spans, pos + ValidLength(bytes[0]));
+    return before.Ok && LegitimateBetween(before.C, c, after.Ok ? after.C : 0);
 }
 
 // Text that needs decoding is looked at 32 bytes at a time where the
@@ -406,6 +447,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t visited = 0;
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
+    TLatinWords words;
     // The stopper found last, and where its search began: text with a few
     // letters outside ASCII comes back here after each of them, and the
     // bytes up to the stopper are not searched again.
@@ -457,11 +499,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             const bool dense = unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
             if constexpr (Counting) {
                 visited += std::size_t(std::popcount(sure));
-                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
                 for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
-                    if (at < coveredTo || SurelyUnmarked(spans, at, marker, (latin >> bit) & 1))
+                    if (at < coveredTo || SurelyUnmarked(spans, at, marker, words))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked())
@@ -469,12 +510,11 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     coveredTo = unit.Start + unit.Length;
                 }
             } else {
-                const std::uint32_t latin = masks.Valid ? MaybeInLatinWords(masks) : 0;
                 for (std::uint32_t units = sure | masks.Valid; units && !stop; units &= units - 1) {
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
                     if (at < coveredTo
-                        || (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, (latin >> bit) & 1)))
+                        || (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, words)))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {
@@ -515,42 +555,6 @@ std::ptrdiff_t LastMarkedByDecoding(const TDocumentSpans &spans, std::size_t fro
     return last;
 }
 
-// From the stopper-free bytes that end at q, the first unit start that
-// begins a run of clean units reaching up to q, found by checking the
-// pairing forward from a unit start near the stretch's beginning; sets
-// `found` to a marked unit when the stretch holds one.
-std::size_t SkipCleanStretchBackward(const TDocumentSpans &spans, std::size_t from, std::size_t q,
-                                     const TUtf8Marker &marker, TUtf8Context context, std::ptrdiff_t &found)
-{
-    const std::size_t low = std::max({from, PieceStart(spans, q - 1), q > StretchLimit ? q - StretchLimit : 0});
-    const std::ptrdiff_t stopper = FindLastInByteClass(spans, low, q, marker.BlockStoppers());
-    const std::size_t afterStopper = stopper < 0 ? low : std::size_t(stopper) + 1;
-    // Continuation bytes right after the stopper belong to the unit before
-    // them (or are strays); the stretch's units start after them. A fourth
-    // one in a row is a stray itself and fails the check.
-    std::size_t start = afterStopper;
-    while (start < q && start < afterStopper + 3 && IsUtf8Continuation(ByteAt(spans, start)))
-        ++start;
-    if (start == q)
-        return q;
-    // Non-ASCII letters that meet ASCII ones, even across q, are decoded.
-    if (CleanStretch(spans, start, q, marker) < q - start)
-        found = LastMarkedByDecoding(spans, start, q, marker, context);
-    return start;
-}
-
-// Whether the bytes before q look like the end of clean two-byte text, so
-// that checking a stretch backward is worth it: a clean lead, or a
-// continuation byte after one. Before the continuation bytes of longer
-// characters (Chinese text, say) the scan goes unit by unit instead.
-bool EndsCleanTwoByteText(const TDocumentSpans &spans, std::size_t q, const TUtf8Marker &marker)
-{
-    const std::uint8_t last = ByteAt(spans, q - 1);
-    if (marker.CleanTwoByteLeads().Contains(std::uint8_t(last)))
-        return true;
-    return IsUtf8Continuation(last) && q >= 2 && marker.CleanTwoByteLeads().Contains(std::uint8_t(ByteAt(spans, q - 2)));
-}
-
 } // namespace
 
 std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
@@ -567,32 +571,26 @@ std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from
 std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                                   const TUtf8Marker &marker, TUtf8Context context)
 {
+    // Windows that end at q, each scanned forward by the same scan as Next
+    // (so that a unit is judged alike both ways, and context costs the same),
+    // growing while they hold nothing marked. A unit belongs to the window
+    // its first byte lies in.
+    constexpr std::size_t FirstWindow = 4096, LastWindow = std::size_t(1) << 20;
     std::size_t q = std::min(to, TotalSize(spans));
+    std::size_t window = FirstWindow;
     while (q > from) {
-        const std::uint8_t b = ByteAt(spans, q - 1);
-        if (!marker.CandidateBytes().Contains(std::uint8_t(b))) {
+        if (!marker.CandidateBytes().Contains(ByteAt(spans, q - 1))) {
             const std::ptrdiff_t candidate = FindLastInByteClass(spans, from, q, marker.CandidateBytes());
             if (candidate < 0)
                 return -1;
             q = std::size_t(candidate) + 1;
-            continue;
         }
-        if (EndsCleanTwoByteText(spans, q, marker)) {
-            std::ptrdiff_t found = -1;
-            const std::size_t start = SkipCleanStretchBackward(spans, from, q, marker, context, found);
-            if (found >= 0)
-                return found;
-            if (start < q) {
-                q = start;
-                continue;
-            }
-        }
-        const TUtf8Unit unit = Utf8UnitContaining(spans, q - 1, marker, context);
-        if (unit.Start < from)
-            return -1;
-        if (unit.Marked())
-            return std::ptrdiff_t(unit.Start);
-        q = unit.Start;
+        const std::size_t low = q - from > window ? q - window : from;
+        const std::ptrdiff_t found = LastMarkedByDecoding(spans, low, q, marker, context);
+        if (found >= 0)
+            return found;
+        q = low;
+        window = std::min(window * 2, LastWindow);
     }
     return -1;
 }
