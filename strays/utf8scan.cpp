@@ -51,10 +51,11 @@ const std::uint8_t *PieceBytes(const TDocumentSpans &spans, std::size_t pos)
 // unit boundary; a lead in the last byte is left for the caller.
 //
 // It also ends before a run of non-ASCII bytes in a word (a run of
-// non-ASCII bytes and ASCII letters) that holds an ASCII letter, since the
-// letters of such a run may be look-alikes in a Latin word and must be
-// decoded. letterBefore tells whether the word that reaches data[0] holds
-// one before it.
+// non-ASCII bytes and ASCII letters) that holds an ASCII letter, when the
+// run holds a character from U+0340 up (lead CD..DF): the letters of such a
+// run may be look-alikes in a Latin word and must be decoded. Accented
+// Latin letters (below U+0340) never are. letterBefore tells whether the
+// word that reaches data[0] holds one before it.
 //
 // With mojibake marked, it also ends before two non-ASCII characters in a
 // row that may begin a run (MayBeginMojibakePair).
@@ -62,6 +63,23 @@ const std::uint8_t *PieceBytes(const TDocumentSpans &spans, std::size_t pos)
 inline char32_t TwoByteCodePoint(const std::uint8_t *bytes)
 {
     return char32_t(bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F);
+}
+
+// Whether a byte of a stretch is the lead of a character from U+0340 up,
+// which may imitate a Latin letter (the stretch's leads are two-byte ones).
+inline bool MayLookAlikeLead(std::uint8_t byte)
+{
+    return byte >= 0xCD;
+}
+
+// Whether the run of non-ASCII bytes from data[from] on (up to size) holds
+// such a lead.
+bool RunMayLookAlike(const std::uint8_t *data, std::size_t from, std::size_t size)
+{
+    for (; from < size && data[from] >= 0x80; ++from)
+        if (MayLookAlikeLead(data[from]))
+            return true;
+    return false;
 }
 
 std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::size_t k, bool letterBefore,
@@ -76,21 +94,26 @@ std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::s
     std::size_t runStart = k;
     while (runStart > 0 && data[runStart - 1] >= 0x80)
         --runStart;
+    bool runLooks = false;
+    for (std::size_t i = runStart; i < k; ++i)
+        runLooks = runLooks || MayLookAlikeLead(data[i]);
     while (k < size) {
         const std::uint8_t b = data[k];
         if (b < 0x80) {
             const bool letter = IsAsciiLetter(b);
-            if (letter && runStart < k)
+            if (letter && runStart < k && runLooks)
                 return runStart;
             ++k;
             runStart = k;
+            runLooks = false;
             wordHasLetter = letter;
-        } else if (k == runStart && wordHasLetter) {
+        } else if (k == runStart && wordHasLetter && RunMayLookAlike(data, k, size)) {
             return k;
         } else if (b >= 0xC0 && k + 1 < size && IsUtf8Continuation(data[k + 1])) {
             if (mojibake && k >= 2 && IsUtf8Continuation(data[k - 1])
                 && MayBeginMojibakePair(TwoByteCodePoint(data + k - 2), TwoByteCodePoint(data + k)))
                 return k - 2;
+            runLooks = runLooks || MayLookAlikeLead(b);
             k += 2;
         } else {
             break;
@@ -183,37 +206,71 @@ __attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const
     return (lead & ~d0 & ~d1) | (d0 & nextBelow90) | (d1 & next90To9F);
 }
 
+// Bit i set for a byte above `value` (from 80 up).
+__attribute__((target("avx2"))) inline std::uint64_t Above64(const std::uint8_t *p, std::uint8_t value)
+{
+    // Signed, the bytes above value are the negative ones above it.
+    const __m256i limit = _mm256_set1_epi8(char(value));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    const std::uint64_t above = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(a, limit)))
+                                | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(b, limit)))) << 32;
+    return above & HighMask64(p);
+}
+
 __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size,
                                                              bool letterBefore, bool mojibake)
 {
     std::uint64_t carry = 0;
-    std::uint64_t letterCarry = letterBefore ? 1 : 0;
-    std::uint64_t highCarry = 0;
+    // Whether the word that reaches the chunk's start holds an ASCII letter,
+    // and whether it holds a character that may imitate one.
+    bool letterInWord = letterBefore, lookInWord = false;
     std::size_t k = 0;
-    for (; k + 64 <= size; k += 64) {
+    while (k + 64 <= size) {
         const std::uint64_t high = HighMask64(data + k);
         const std::uint64_t continuation = ContinuationMask64(data + k);
         const std::uint64_t lead = high & ~continuation;
         if (continuation != ((lead << 1) | carry))
             return k - carry;
-        // A non-ASCII byte next to an ASCII letter: the scalar loop finds
-        // where its run starts.
         const std::uint64_t letter = LetterMask64(data + k);
-        if ((((letter << 1) | letterCarry) & high) | (((high << 1) | highCarry) & letter))
-            return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
-        // Two non-ASCII characters in a row whose second may be read back
-        // as a continuation byte: the scalar loop tells whether they may
-        // begin a run of mojibake.
-        if (mojibake) {
+        const std::uint64_t word = high | letter;
+        const std::uint64_t looks = Above64(data + k, 0xCC);
+        const bool wordGoesOn = word & 1;
+        // A character that may imitate a Latin letter in a word that may
+        // hold one, or two non-ASCII characters in a row whose second may be
+        // read back as a continuation byte: the scalar loop reads the
+        // chunk's words whole (up to the first byte after it in no word).
+        bool closer = (looks && (letter || (letterInWord && wordGoesOn))) || (lookInWord && wordGoesOn && letter);
+        if (!closer && mojibake) {
             const std::uint64_t afterNonAscii =
                 lead & ((continuation << 1) | std::uint64_t(k > 0 && IsUtf8Continuation(data[k - 1])));
-            if (afterNonAscii
-                && (afterNonAscii & MojibakeSecondLeads64(data + k, lead, k + 64 < size ? data[k + 64] : -1)))
-                return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
+            closer = afterNonAscii
+                     && (afterNonAscii & MojibakeSecondLeads64(data + k, lead, k + 64 < size ? data[k + 64] : -1));
+        }
+        if (closer) {
+            std::size_t bound = k + 64;
+            while (bound < size && (data[bound] >= 0x80 || IsAsciiLetter(data[bound])))
+                ++bound;
+            const std::size_t clean = CleanPrefixScalar(data, bound, k - carry, letterBefore, mojibake);
+            if (clean < bound || bound == size)
+                return clean;
+            // data[bound] is ASCII and in no word.
+            k = bound;
+            carry = 0;
+            letterInWord = lookInWord = false;
+            continue;
+        }
+        const std::uint64_t notWord = ~word;
+        if (notWord == 0) {
+            letterInWord = letterInWord || letter;
+            lookInWord = lookInWord || looks;
+        } else {
+            const std::uint64_t lastWord = ~std::uint64_t(0) << 1 << (63 - std::countl_zero(notWord));
+            letterInWord = letter & lastWord;
+            lookInWord = looks & lastWord;
         }
         carry = lead >> 63;
-        letterCarry = letter >> 63;
-        highCarry = high >> 63;
+        k += 64;
     }
     return CleanPrefixScalar(data, size, k - carry, letterBefore, mojibake);
 }
@@ -274,9 +331,15 @@ std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t
 {
     std::size_t clean =
         CleanPrefix(PieceBytes(spans, p), end - p, WordHasLetterBefore(spans, p), marker.MarksMojibake());
-    if (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80 && WordHasLetterFrom(spans, p + clean)) {
-        while (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80)
-            --clean;
+    // A run at the end that may hold a look-alike, in a word that goes on
+    // with a letter after the end, is decoded.
+    if (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80) {
+        std::size_t runStart = clean;
+        bool looks = false;
+        for (; runStart > 0 && ByteAt(spans, p + runStart - 1) >= 0x80; --runStart)
+            looks = looks || MayLookAlikeLead(ByteAt(spans, p + runStart - 1));
+        if (looks && WordHasLetterFrom(spans, p + clean))
+            clean = runStart;
     }
     if (clean > 0 && marker.MarksMojibake() && MojibakePairAt(spans, p + clean))
         clean = Utf8CharBefore(spans, p + clean).Start - p;

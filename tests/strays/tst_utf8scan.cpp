@@ -187,13 +187,22 @@ void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
     QByteArray mixed;
     while (mixed.size() < 6000)
         mixed += words[random.bounded(int(std::size(words)))];
+    // Two-byte text only (the 64-byte checks): accented Latin, Cyrillic and
+    // Greek words, and words of any length that mix them with ASCII
+    // letters, across the checks' edges.
+    static const char *const twoByteWords[] = {"caf\xC3\xA9 ", "cr\xC3\xA9\xC3\xA9 ", "p\xD0\xB0ypal ",
+                                               "\xD0\xBF\xD1\x80\xD0\xB8 ", "\xCE\xBF\xCE\xBA ", "word ", "x",
+                                               "\xC3\xA9", "\xD0\xB0", "\xD0\xB6", ", "};
+    QByteArray twoByte;
+    while (twoByte.size() < 20000)
+        twoByte += twoByteWords[random.bounded(int(std::size(twoByteWords)))];
     std::vector<TMarkClasses> choices{DefaultMarkClasses, TMarkClasses::All(),
                                       DefaultMarkClasses.With(TMarkClass::Typography).Without(TMarkClass::Invalid)};
     for (const TMarkClasses classes : choices) {
         TUtf8Rules rules = DefaultUtf8Rules();
         rules.Classes = classes;
         const TUtf8Marker marker(rules);
-        for (const QByteArray &data : {binary, mixed}) {
+        for (const QByteArray &data : {binary, mixed, twoByte}) {
             CompareScansWithModel(data, data.size() / 3, marker, QStringLiteral("dense and mixed"));
             if (QTest::currentTestFailed())
                 return;
