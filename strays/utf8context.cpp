@@ -4,7 +4,9 @@
 #include "utf8sequence.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
+#include <cstdint>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -340,15 +342,59 @@ bool IsContextualCodePoint(char32_t c)
            || Between(c, 0xE0100, 0xE01EF) || IsTag(c) || c == CancelTag;
 }
 
+namespace {
+
+// An emoji property of ICU as a bit per code point of the first two planes,
+// where the emoji lie; ICU answers above them. The joiner and selector
+// rules ask it for most characters of emoji text.
+class TPropertyBits {
+public:
+    explicit TPropertyBits(UProperty property) : FProperty(property)
+    {
+        for (char32_t c = 0; c < Limit; ++c)
+            if (u_hasBinaryProperty(UChar32(c), property))
+                FBits[c >> 6] |= std::uint64_t(1) << (c & 63);
+    }
+    bool Has(char32_t c) const
+    {
+        return c < Limit ? (FBits[c >> 6] >> (c & 63)) & 1 : u_hasBinaryProperty(UChar32(c), FProperty);
+    }
+
+private:
+    static constexpr char32_t Limit = 0x20000;
+    UProperty FProperty;
+    std::array<std::uint64_t, Limit / 64> FBits{};
+};
+
+bool IsEmoji(char32_t c)
+{
+    static const TPropertyBits bits(UCHAR_EMOJI);
+    return bits.Has(c);
+}
+
+bool IsPictographic(char32_t c)
+{
+    static const TPropertyBits bits(UCHAR_EXTENDED_PICTOGRAPHIC);
+    return bits.Has(c);
+}
+
+bool IsEmojiComponent(char32_t c)
+{
+    static const TPropertyBits bits(UCHAR_EMOJI_COMPONENT);
+    return bits.Has(c);
+}
+
+} // namespace
+
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
 {
     // ZWJ: an emoji before (the caller steps back over its modifier or
     // VS16) and a pictograph or emoji component after.
     if (c == Zwj)
-        return before >= 0x80 && after >= 0x80 && Has(before, UCHAR_EXTENDED_PICTOGRAPHIC)
-               && (Has(after, UCHAR_EXTENDED_PICTOGRAPHIC) || Has(after, UCHAR_EMOJI_COMPONENT));
+        return before >= 0x80 && after >= 0x80 && IsPictographic(before)
+               && (IsPictographic(after) || IsEmojiComponent(after));
     if (c == Vs15 || c == Vs16)
-        return Has(before, UCHAR_EMOJI);
+        return IsEmoji(before);
     return false;
 }
 

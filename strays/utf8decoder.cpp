@@ -112,6 +112,9 @@ const TClassBitmaps &ClassBitmaps()
 struct TClassTables {
     std::vector<std::uint64_t> MarkedBits;
     std::vector<std::uint64_t> CleanBlocks;
+    // Bit c, below QuickLimit: c is marked for its properties, may begin a
+    // run of mojibake or may imitate a Latin letter (under the classes).
+    std::vector<std::uint64_t> QuickBits;
 };
 
 namespace {
@@ -131,6 +134,17 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
     for (std::uint32_t block = 2; block < Blocks && !classes.Has(TMarkClass::NonAscii); ++block)
         if (tables->MarkedBits[block] == 0 && !LookAlikeInBlock(block))
             tables->CleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
+    tables->QuickBits.assign(TUtf8Marker::QuickLimit / 64, 0);
+    const std::uint64_t *leads = MojibakeLeadBits();
+    const std::uint64_t *lookAlikes = LookAlikeBits();
+    for (std::uint32_t word = 0; word < TUtf8Marker::QuickLimit / 64; ++word) {
+        std::uint64_t &bits = tables->QuickBits[word];
+        bits = tables->MarkedBits[word] | (classes.Has(TMarkClass::NonAscii) && word >= 2 ? ~std::uint64_t(0) : 0);
+        if (classes.Has(TMarkClass::Mojibake) && word < 0x10000 / 64)
+            bits |= leads[word];
+        if (classes.Has(TMarkClass::LookAlikes))
+            bits |= word < 0x10000 / 64 ? lookAlikes[word] : LookAlikeInBlock(word) ? ~std::uint64_t(0) : 0;
+    }
     made.emplace_back(classes, tables);
     return tables;
 }
@@ -165,6 +179,7 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
     : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
       FMarkedBits(FTables->MarkedBits.data()), FCleanBlocks(FTables->CleanBlocks.data()),
+      FQuickBits(FTables->QuickBits.data()),
       FMojibakeLeads(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeLeadBits() : nullptr),
       FMojibakeContinuations(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeContinuationBits() : nullptr)
 {

@@ -61,6 +61,12 @@ public:
     {
         return FLookAlikes && (c >= 0x10000 || ((FLookAlikes[c >> 6] >> (c & 63)) & 1));
     }
+    // Whether the non-ASCII character is surely unmarked wherever it stands:
+    // below QuickLimit, not marked for its properties, unable to begin a run
+    // of mojibake and to imitate a Latin letter. The scans' first test, one
+    // bit for most characters.
+    static constexpr char32_t QuickLimit = 0x20000;
+    bool QuicklyUnmarked(char32_t c) const { return c < QuickLimit && !((FQuickBits[c >> 6] >> (c & 63)) & 1); }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -86,6 +92,7 @@ private:
     const std::uint64_t *FMarkedBits;
     // Bit b: CleanBlock(b).
     const std::uint64_t *FCleanBlocks;
+    const std::uint64_t *FQuickBits;
     // MojibakeLeadBits() and MojibakeContinuationBits() when mojibake is
     // marked, else null.
     const std::uint64_t *FMojibakeLeads = nullptr;

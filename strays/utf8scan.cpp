@@ -424,6 +424,38 @@ private:
     bool FLetter = false;
 };
 
+// The valid character that ends at pos, or -1; read in place when its
+// piece holds the four bytes before pos, as Utf8CharBefore reads it.
+std::int32_t CodePointBefore(const TDocumentSpans &spans, std::size_t pos)
+{
+    if (pos < PieceStart(spans, pos) + 4 || pos >= TotalSize(spans)) {
+        const TUtf8Char c = Utf8CharBefore(spans, pos);
+        return c.Ok ? std::int32_t(c.C) : -1;
+    }
+    const std::uint8_t *end = PieceBytes(spans, pos);
+    for (std::size_t back = 1; back <= 4; ++back) {
+        if (IsUtf8Continuation(end[-std::ptrdiff_t(back)]))
+            continue;
+        const TUtf8Sequence sequence = DecodeUtf8Sequence(end - back, back);
+        return sequence.Invalid == TInvalidUtf8::None && sequence.Length == back ? std::int32_t(sequence.CodePoint)
+                                                                                  : -1;
+    }
+    return -1;
+}
+
+// The valid character that starts at pos, or -1 (also past the end); read
+// in place when its piece holds four bytes from pos.
+std::int32_t CodePointAt(const TDocumentSpans &spans, std::size_t pos)
+{
+    if (pos >= TotalSize(spans))
+        return -1;
+    if (pos + 4 > PieceEnd(spans, pos)) {
+        const TUtf8Char c = Utf8CharAt(spans, pos);
+        return c.Ok ? std::int32_t(c.C) : -1;
+    }
+    return NextCodePoint(PieceBytes(spans, pos), 4);
+}
+
 // Whether the valid character at pos, whose properties alone do not mark
 // it and which imitates no Latin letter, is surely unmarked; otherwise the
 // decoder judges it with its neighbours. The character lies in a block of
@@ -432,6 +464,8 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
     const char32_t c = ValidCodePoint(bytes);
+    if (marker.QuicklyUnmarked(c))
+        return true;
     // A character followed by another non-ASCII one may begin a run of
     // mojibake; few characters can.
     if (marker.MayBeginMojibake(c)) {
@@ -454,9 +488,20 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     // neighbours alone; the decoder judges the other cases.
     if (marker.Rules().MarkAllNonAscii() || !IsContextualCodePoint(c))
         return false;
-    const TUtf8Char before = Utf8CharBefore(spans, pos);
-    const TUtf8Char after = Utf8CharAt(spans, pos + ValidLength(bytes[0]));
-    return before.Ok && LegitimateBetween(before.C, c, after.Ok ? after.C : 0);
+    const std::int32_t before = CodePointBefore(spans, pos);
+    const std::int32_t after = CodePointAt(spans, pos + ValidLength(bytes[0]));
+    return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
+}
+
+// Whether a valid character of the block at p (bits of `valid`) has three
+// or four bytes.
+bool WideCharacters(const TDocumentSpans &spans, std::size_t p, std::uint32_t valid)
+{
+    const std::uint8_t *bytes = PieceBytes(spans, p);
+    for (; valid; valid &= valid - 1)
+        if (bytes[std::countr_zero(valid)] >= 0xE0)
+            return true;
+    return false;
 }
 
 // Text that needs decoding is looked at 32 bytes at a time where the
@@ -594,7 +639,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                 p = coveredTo;
                 break;
             }
-            if (!dense || !blocks.Fits(spans, p)) {
+            // Text of characters of three and four bytes (most scripts of
+            // Asia, emoji) goes on block by block too; two-byte text goes
+            // back to the 64-byte check.
+            if (!(dense || WideCharacters(spans, p - TBlockScan::Size, masks.Valid)) || !blocks.Fits(spans, p)) {
                 p = NextUnitStart(spans, p);
                 break;
             }
