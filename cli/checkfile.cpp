@@ -34,7 +34,10 @@ TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncodin
                                         : TEncodingGuess{};
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
-    scanner.ForEachBlock(reader, [&](const TBlock &block) { walk.Block(block); });
+    scanner.ForEachBlock(reader, [&](const TBlock &block) {
+        walk.Block(block);
+        return !walk.Settled();
+    });
     walk.Finish();
     TFileSummary &summary = walk.Summary();
     summary.Left = summary.Marked;

@@ -31,6 +31,9 @@ struct TListing {
     // The line ends the file should have (.editorconfig's end_of_line);
     // others are findings. None: not checked.
     TLineEndStyle EndOfLine = TLineEndStyle::None;
+    // -q with --check: a file's first finding settles what the exit status
+    // says of it, so the rest of the file is not read.
+    bool FirstFindingSettles = false;
 };
 
 // A unit that a fix treats apart from "Fix all": kept as it is (an inline
@@ -55,6 +58,8 @@ public:
     void Finish();
 
     TFileSummary &Summary() { return FSummary; }
+    // Whether the rest of the file can be left unread.
+    bool Settled() const { return FListing.FirstFindingSettles && FSummary.Marked > 0; }
     // The units of the last block that a fix treats apart, in order.
     const std::vector<TSeparateUnit> &SeparateUnits() const { return FSeparateUnits; }
 

@@ -165,7 +165,13 @@ TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRu
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());
     TFileSummary &summary = run.Summary();
     try {
-        scanner.ForEachBlock(reader, [&](const TBlock &block) { run.Block(block); }, TBlockPurpose::Fix);
+        scanner.ForEachBlock(
+            reader,
+            [&](const TBlock &block) {
+                run.Block(block);
+                return true;
+            },
+            TBlockPurpose::Fix);
         run.CountLeft();
         if (run.LeftOut() > 0)
             AddNote(summary, std::to_string(run.LeftOut())

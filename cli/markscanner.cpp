@@ -46,7 +46,7 @@ TEncoding TMarkScanner::EncodingFor(TEncoding setting, const TBlockReader &reade
     return ResolveEncoding(setting, BlockSpans(reader.Data(), reader.Size()));
 }
 
-bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit,
+bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<bool(const TBlock &)> &visit,
                                 TBlockPurpose purpose) const
 {
     std::size_t keep = 0;
@@ -64,7 +64,8 @@ bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<void(c
             if (fixCut > begin || block.Size < FixGrowthLimit)
                 block.Cut = fixCut;
         }
-        visit(block);
+        if (!visit(block))
+            break;
         keep = ContextStart(block.Cut);
         begin = block.Cut - keep;
     }

@@ -50,7 +50,7 @@ public:
     // Error() says why).
     // For a fix, each block's own units end before the removals and the
     // invalid starts of sequences at its end (see FixCut).
-    bool ForEachBlock(TBlockReader &reader, const std::function<void(const TBlock &)> &visit,
+    bool ForEachBlock(TBlockReader &reader, const std::function<bool(const TBlock &)> &visit,
                       TBlockPurpose purpose = TBlockPurpose::Check) const;
     // Where a piece of the block's own units that starts at from ends, when
     // it should hold about limit bytes: a unit start that a fix may stop at

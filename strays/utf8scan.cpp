@@ -605,12 +605,15 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
             const std::uint32_t sure = masks.MarkedAscii | masks.Invalid;
             const bool dense = unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
+            // Most characters are answered by one bit of their own.
+            const std::uint8_t *bytes = PieceBytes(spans, p);
             if constexpr (Counting) {
                 visited += std::size_t(std::popcount(sure));
                 for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
-                    if (at < coveredTo || SurelyUnmarked(spans, at, marker, words))
+                    if (marker.QuicklyUnmarked(ValidCodePoint(bytes + bit)) || at < coveredTo
+                        || SurelyUnmarked(spans, at, marker, words))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked())
@@ -622,7 +625,9 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
                     if (at < coveredTo
-                        || (!((sure >> bit) & 1) && SurelyUnmarked(spans, at, marker, words)))
+                        || (!((sure >> bit) & 1)
+                            && (marker.QuicklyUnmarked(ValidCodePoint(bytes + bit))
+                                || SurelyUnmarked(spans, at, marker, words))))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {

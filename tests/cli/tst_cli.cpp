@@ -363,6 +363,10 @@ void TestCli::exitStatus_data()
         << QByteArray("missing.txt: No such file or directory");
     QTest::newRow("quiet") << QStringList{check, "-q", "marked.txt"} << QByteArray() << 1 << QByteArray()
                            << QByteArray();
+    // -q stops reading a file at its first finding, not the run: a later
+    // file that cannot be read still makes the status 2.
+    QTest::newRow("quiet, then unreadable") << QStringList{check, "-q", "marked.txt", "missing.txt"} << QByteArray()
+                                            << 2 << QByteArray() << QByteArray("missing.txt");
     QTest::newRow("no files") << QStringList{check} << QByteArray() << 2 << QByteArray()
                               << QByteArray("sorvane: no files given");
     QTest::newRow("unknown option") << QStringList{check, "--colour", "clean.txt"} << QByteArray() << 2

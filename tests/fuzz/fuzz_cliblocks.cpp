@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *input, std::size_t inp
             buffer = std::move(fixed.Bytes);
             left.Add(buffer.Data(), buffer.Size());
             joined.append(reinterpret_cast<const char *>(buffer.Data()), buffer.Size());
+            return true;
         },
         TBlockPurpose::Fix);
     close(memory);
