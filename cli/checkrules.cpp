@@ -85,7 +85,7 @@ std::vector<std::string> LoadCheckRules(const TCliOptions &options, TCheckRules 
     rules.Utf8.Classes = options.Mark.value_or(settings.Mark);
     rules.ClassesGiven = options.Mark.has_value() || settings.MarkGiven;
     rules.Utf8.Allow = std::move(settings.Allow);
-    rules.Substitutions = std::move(settings.Substitutions);
+    rules.Substitutions = std::make_shared<const TSubstitutions>(std::move(settings.Substitutions));
     // A bad line would make --fix do less than configured; --check does not
     // use the table.
     if (options.Action == TCliAction::Fix)

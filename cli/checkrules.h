@@ -8,6 +8,7 @@
 #include "substitutions.h"
 #include "utf8rules.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ struct TCheckRules {
     // UTF-8 mode's settings; its marked ASCII bytes are those of the set.
     TUtf8Rules Utf8;
     // [Substitutions], or the defaults when the section is missing; read
-    // for --fix only, where a bad line is an error.
-    TSubstitutions Substitutions;
+    // for --fix only, where a bad line is an error. Shared by the scanners
+    // of all files.
+    std::shared_ptr<const TSubstitutions> Substitutions = std::make_shared<const TSubstitutions>();
     // .editorconfig's end_of_line for the file: line ends of another kind
     // are findings, which --fix makes of this kind. None: not checked.
     TLineEndStyle EndOfLine = TLineEndStyle::None;

@@ -35,9 +35,9 @@ TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
     FMode.SetUtf8Options(rules.Utf8.Classes, rules.Utf8.Allow);
     FMode.SetSubstitutions(rules.Substitutions);
     FMode.UpdateRules();
-    for (const auto &[codePoint, text] : rules.Substitutions.CodePoints)
+    for (const auto &[codePoint, text] : rules.Substitutions->CodePoints)
         FLongestSubstitution = std::max(FLongestSubstitution, text.size());
-    for (const auto &[value, text] : rules.Substitutions.Bytes)
+    for (const auto &[value, text] : rules.Substitutions->Bytes)
         FLongestSubstitution = std::max(FLongestSubstitution, text.size());
 }
 

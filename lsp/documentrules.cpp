@@ -12,11 +12,11 @@ TCheckRules LoadServerRules(const TCliOptions &options, std::vector<std::string>
 {
     TCheckRules rules;
     errors = LoadCheckRules(options, rules);
-    if (rules.Substitutions.CodePoints.empty() && rules.MarkedBytes == TByteSet{}) {
+    if (rules.Substitutions->CodePoints.empty() && rules.MarkedBytes == TByteSet{}) {
         // The file could not be read at all: the defaults it would hold.
         rules.MarkedBytes = DefaultMarkedBytes();
         rules.Utf8.MarkedAscii = rules.MarkedBytes.AsciiPart();
-        rules.Substitutions = DefaultSubstitutions();
+        rules.Substitutions = std::make_shared<const TSubstitutions>(DefaultSubstitutions());
     }
     return rules;
 }

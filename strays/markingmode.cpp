@@ -298,8 +298,8 @@ TFixAllResult TMarkingMode::FixAllWithTable(const TDocumentSpans &spans, TUtf8Co
                                             TByteBuffer output, TFixRange range) const
 {
     if (FEncoding == TEncoding::Utf8)
-        return FixAllUtf8WithTable(spans, *FMarker, FSubstitutions, context, std::move(output), range);
-    return FixAllBytesWithTable(spans, FBytes, FSubstitutions, std::move(output), range);
+        return FixAllUtf8WithTable(spans, *FMarker, *FSubstitutions, context, std::move(output), range);
+    return FixAllBytesWithTable(spans, FBytes, *FSubstitutions, std::move(output), range);
 }
 
 TUtf8Unit TMarkingMode::WholeCharacterAt(const TDocumentSpans &spans, std::size_t pos) const
@@ -359,13 +359,13 @@ std::string TMarkingMode::ReasonText(const TMarkUnit &unit) const
 const std::string *TMarkingMode::Substitution(const TMarkValue &value) const
 {
     if (value.IsByte)
-        return FSubstitutions.ForByte(value.Byte);
+        return FSubstitutions->ForByte(value.Byte);
     if (value.Char.Invalid != TInvalidUtf8::None)
         return nullptr;
     // A run of mojibake becomes the text it stood for.
     if (value.Char.Mojibake)
         return &MojibakeEntry(value.Char.CodePoint).Repair;
-    if (const std::string *text = FSubstitutions.ForCodePoint(value.Char.CodePoint))
+    if (const std::string *text = FSubstitutions->ForCodePoint(value.Char.CodePoint))
         return text;
     // A look-alike becomes the letter it imitates.
     return FClasses.Has(TMarkClass::NonAscii) ? nullptr : LookAlikeText(value.Char.CodePoint);

@@ -61,7 +61,12 @@ public:
     void SetEncoding(TEncoding encoding);
     void SetMarkedBytes(const TByteSet &set);
     void SetUtf8Options(TMarkClasses classes, std::vector<char32_t> allow);
-    void SetSubstitutions(TSubstitutions table) { FSubstitutions = std::move(table); }
+    void SetSubstitutions(TSubstitutions table)
+    {
+        FSubstitutions = std::make_shared<const TSubstitutions>(std::move(table));
+    }
+    // A table shared with other modes (the command line's, one per file).
+    void SetSubstitutions(std::shared_ptr<const TSubstitutions> table) { FSubstitutions = std::move(table); }
     // "Allow this value": the value is no longer marked until the program
     // ends. Invalid UTF-8 and runs of mojibake cannot be allowed (false).
     bool AllowForSession(const TMarkValue &value);
@@ -169,7 +174,7 @@ private:
     TMarkClasses FClasses = DefaultMarkClasses;
     std::vector<char32_t> FAllow;  // configured and allowed for the session
     std::unique_ptr<TUtf8Marker> FMarker;
-    TSubstitutions FSubstitutions;
+    std::shared_ptr<const TSubstitutions> FSubstitutions = std::make_shared<const TSubstitutions>();
     TMarkedCounts FByteCounts;
     TUtf8MarkedCounts FUtf8Counts;
 };

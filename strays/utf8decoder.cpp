@@ -197,12 +197,15 @@ TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
         if (value >= 0xC0)
             FStoppers.Add(std::uint8_t(value));
     }
+    // The 64 characters of a two-byte lead are one word of the bit table,
+    // less the allowed ones.
     for (unsigned lead = 0xC2; lead < 0xE0; ++lead) {
-        const char32_t first = char32_t(lead & 0x1F) << 6;
-        bool clean = true;
-        for (char32_t c = first; c < first + 64 && clean; ++c)
-            clean = !IsMarked(c, false);
-        if (clean) {
+        const std::uint32_t block = lead & 0x1F;
+        std::uint64_t marked = FMarkAllNonAscii ? ~std::uint64_t(0) : FMarkedBits[block];
+        for (const char32_t allowed : FAllowSorted)
+            if (allowed >> 6 == block)
+                marked &= ~(std::uint64_t(1) << (allowed & 63));
+        if (marked == 0) {
             FCleanLeads.Add(std::uint8_t(lead));
             FStoppers.Remove(std::uint8_t(lead));
         }
