@@ -223,7 +223,7 @@ int RunCommandLine(int argc, char **argv)
             for (const TRunFile &file : found)
                 names.push_back(file.Path);
             std::string error;
-            if (!diff.Load(*options.Diff, options.Staged, error) || !diff.AddUntracked(names, error)) {
+            if (!diff.Load(*options.Diff, options.Staged, error, &names)) {
                 PrintError("--diff: " + error);
                 return esTrouble;
             }

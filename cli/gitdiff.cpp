@@ -38,63 +38,60 @@ std::string Normalized(const std::string &path)
 
 } // namespace
 
-bool TGitDiff::Load(const std::string &ref, bool staged, std::string &error)
+bool TGitDiff::Load(const std::string &ref, bool staged, std::string &error,
+                    const std::vector<std::string> *untracked)
 {
-    const TGitResult where = RunGit({"rev-parse", "--show-toplevel", "--show-prefix"});
-    if (where.Status != 0 || !where.Error.empty()) {
-        error = GitFailure(where);
-        return false;
-    }
-    const std::size_t lineEnd = where.Out.find('\n');
-    FTop = where.Out.substr(0, lineEnd);
-    FPrefix = lineEnd == std::string::npos ? std::string() : Trimmed(where.Out.substr(lineEnd + 1));
     // Byte for byte, whatever the user's configuration: no colour, no
     // external diff or conversion, no renames (a renamed file is all new),
     // and the prefixes the parser expects.
-    std::vector<std::string> arguments = {"-c", "core.quotePath=false", "diff", "--unified=0", "--no-color",
-                                          "--no-ext-diff", "--no-textconv", "--no-renames", "--src-prefix=a/",
-                                          "--dst-prefix=b/"};
+    std::vector<std::string> diffArguments = {"-c", "core.quotePath=false", "diff", "--unified=0", "--no-color",
+                                              "--no-ext-diff", "--no-textconv", "--no-renames", "--src-prefix=a/",
+                                              "--dst-prefix=b/"};
     if (staged)
-        arguments.push_back("--cached");
+        diffArguments.push_back("--cached");
     // "--end-of-options" keeps a ref that starts with "-" from being taken
     // as an option. A branch without commits has no HEAD: its index is
     // compared with nothing, so that all of it is new.
-    arguments.push_back("--end-of-options");
+    diffArguments.push_back("--end-of-options");
     const bool unborn = staged && ref == "HEAD" && RunGit({"rev-parse", "--verify", "--quiet", "HEAD"}).Status != 0;
     if (!unborn)
-        arguments.push_back(ref);
-    arguments.push_back("--");
-    const TGitResult diff = RunGit(arguments);
-    if (diff.Status != 0 || !diff.Error.empty()) {
-        error = GitFailure(diff);
-        return false;
+        diffArguments.push_back(ref);
+    diffArguments.push_back("--");
+    std::vector<std::vector<std::string>> runs = {{"rev-parse", "--show-toplevel", "--show-prefix"},
+                                                  std::move(diffArguments)};
+    if (untracked) {
+        // Names are taken literally, not as patterns; --full-name gives
+        // paths from the top, whatever the current folder; ":/" (the whole
+        // tree) is pathspec magic, so it goes without --literal-pathspecs.
+        std::vector<std::string> arguments = {"ls-files", "-z", "--others", "--exclude-standard", "--full-name"};
+        if (untracked->empty()) {
+            arguments.push_back(":/");
+        } else {
+            arguments.insert(arguments.begin(), "--literal-pathspecs");
+            arguments.push_back("--");
+            arguments.insert(arguments.end(), untracked->begin(), untracked->end());
+        }
+        runs.push_back(std::move(arguments));
     }
-    FFiles = ParseDiffHunks(diff.Out);
-    return true;
-}
-
-bool TGitDiff::AddUntracked(const std::vector<std::string> &names, std::string &error)
-{
-    // Names are taken literally, not as patterns; --full-name gives paths
-    // from the top, whatever the current folder.
-    std::vector<std::string> arguments = {"--literal-pathspecs", "ls-files", "-z", "--others", "--exclude-standard",
-                                          "--full-name"};
-    if (names.empty())
-        arguments.push_back(":/");
-    else
-        arguments.push_back("--");
-    arguments.insert(arguments.end(), names.begin(), names.end());
-    if (names.empty())
-        arguments.erase(arguments.begin()); // ":/" (the whole tree) is pathspec magic
-    const TGitResult listed = RunGit(arguments);
-    if (listed.Status != 0 || !listed.Error.empty()) {
-        error = GitFailure(listed);
-        return false;
+    const std::vector<TGitResult> results = RunGits(runs);
+    for (const TGitResult &result : results) {
+        if (result.Status != 0 || !result.Error.empty()) {
+            error = GitFailure(result);
+            return false;
+        }
     }
-    std::size_t from = 0;
-    for (std::size_t at = listed.Out.find('\0'); at != std::string::npos; at = listed.Out.find('\0', from)) {
-        FFiles[listed.Out.substr(from, at - from)].All = true;
-        from = at + 1;
+    const TGitResult &where = results[0];
+    const std::size_t lineEnd = where.Out.find('\n');
+    FTop = where.Out.substr(0, lineEnd);
+    FPrefix = lineEnd == std::string::npos ? std::string() : Trimmed(where.Out.substr(lineEnd + 1));
+    FFiles = ParseDiffHunks(results[1].Out);
+    if (untracked) {
+        const std::string &listed = results[2].Out;
+        std::size_t from = 0;
+        for (std::size_t at = listed.find('\0'); at != std::string::npos; at = listed.find('\0', from)) {
+            FFiles[listed.substr(from, at - from)].All = true;
+            from = at + 1;
+        }
     }
     return true;
 }

@@ -12,11 +12,12 @@
 class TGitDiff {
 public:
     // Runs the diff of the work tree (or with staged, of the index)
-    // against ref; false with the reason in error when git cannot.
-    bool Load(const std::string &ref, bool staged, std::string &error);
-    // Counts every line of the untracked files (not ignored) among the
-    // names, or of all of them with none, as new: git diff leaves them out.
-    bool AddUntracked(const std::vector<std::string> &names, std::string &error);
+    // against ref; false with the reason in error when git cannot. With
+    // untracked given, every line of the untracked files (not ignored)
+    // among those names, or of all of them with none, counts as new too
+    // (git diff leaves them out). The gits this takes run at once.
+    bool Load(const std::string &ref, bool staged, std::string &error,
+              const std::vector<std::string> *untracked = nullptr);
     // The changed lines of the file at the path relative to the top of the
     // work tree; null when the diff does not touch it.
     const TChangedLines *ForPath(const std::string &path) const;

@@ -95,24 +95,37 @@ std::string Message(const std::string &err, int status)
 
 TGitResult RunGit(const std::vector<std::string> &arguments)
 {
-    TGitResult result;
-    int out = -1;
-    int err = -1;
-    const pid_t pid = Spawn(arguments, out, err, result.Error);
-    if (pid < 0)
-        return result;
-    // Both pipes at once, so that neither fills while the other is read.
-    pollfd handles[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-    std::string *texts[2] = {&result.Out, &result.Err};
-    int open = 2;
+    return RunGits({arguments}).front();
+}
+
+std::vector<TGitResult> RunGits(const std::vector<std::vector<std::string>> &runs)
+{
+    std::vector<TGitResult> results(runs.size());
+    std::vector<pid_t> pids(runs.size(), -1);
+    // Every pipe of every git at once, so that none fills while another is
+    // read.
+    std::vector<pollfd> handles;
+    std::vector<std::string *> texts;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        int out = -1;
+        int err = -1;
+        pids[run] = Spawn(runs[run], out, err, results[run].Error);
+        if (pids[run] < 0)
+            continue;
+        handles.push_back({out, POLLIN, 0});
+        texts.push_back(&results[run].Out);
+        handles.push_back({err, POLLIN, 0});
+        texts.push_back(&results[run].Err);
+    }
+    std::size_t open = handles.size();
     char buffer[65536];
     while (open > 0) {
-        if (poll(handles, 2, -1) < 0) {
+        if (poll(handles.data(), nfds_t(handles.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < handles.size(); ++i) {
             if (handles[i].fd < 0 || handles[i].revents == 0)
                 continue;
             const ssize_t got = read(handles[i].fd, buffer, sizeof buffer);
@@ -130,10 +143,15 @@ TGitResult RunGit(const std::vector<std::string> &arguments)
     for (const pollfd &handle : handles)
         if (handle.fd >= 0)
             close(handle.fd);
-    result.Status = Wait(pid);
-    if (result.Status == 127 && result.Err.empty())
-        result.Error = "cannot run git: not installed or not in PATH";
-    return result;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (pids[run] < 0)
+            continue;
+        TGitResult &result = results[run];
+        result.Status = Wait(pids[run]);
+        if (result.Status == 127 && result.Err.empty())
+            result.Error = "cannot run git: not installed or not in PATH";
+    }
+    return results;
 }
 
 std::string GitFailure(const TGitResult &result)

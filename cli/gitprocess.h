@@ -16,6 +16,9 @@ struct TGitResult {
 
 // Runs "git ARGUMENTS..." to its end and collects both outputs.
 TGitResult RunGit(const std::vector<std::string> &arguments);
+// Runs several gits at once, each to its end: the time of the slowest, not
+// of all of them one after the other. The results are in the runs' order.
+std::vector<TGitResult> RunGits(const std::vector<std::vector<std::string>> &runs);
 
 // A git whose standard output is read as a stream, such as a blob of any
 // size: Handle() is the read end of its pipe; Finish() waits for git.
