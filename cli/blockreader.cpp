@@ -19,10 +19,35 @@ void TBlockReader::SizeBuffer(const struct stat &st)
     FBuffer.resize(size);
 }
 
+namespace {
+
+// The buffer that OpenWalked lends to the readers of a thread, one after
+// the other.
+thread_local std::vector<std::uint8_t> WalkBuffer;
+
+} // namespace
+
 TBlockReader::~TBlockReader()
 {
     if (FOwnsHandle)
         close(FHandle);
+    if (FBorrowed)
+        WalkBuffer.swap(FBuffer);
+}
+
+bool TBlockReader::OpenWalked(const std::string &path)
+{
+    // Non-blocking, in case a FIFO took the file's place since the walk.
+    FHandle = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (FHandle < 0)
+        return Fail(errno);
+    FOwnsHandle = true;
+    FRegular = true;
+    if (WalkBuffer.size() < FBlockSize)
+        WalkBuffer.resize(FBlockSize);
+    WalkBuffer.swap(FBuffer);
+    FBorrowed = true;
+    return true;
 }
 
 bool TBlockReader::Fail(int error)

@@ -26,6 +26,11 @@ public:
     // a regular file is refused before a byte is read from it, and the
     // open cannot wait for a FIFO's writer.
     bool Open(const std::string &path, bool regularOnly = false);
+    // Opens a file that a folder walk found to be a regular file, without
+    // asking the system again: it has no identity then, and reads into a
+    // buffer that the thread keeps from file to file (many small files
+    // cost no buffer and no status call each).
+    bool OpenWalked(const std::string &path);
     // Reads an open descriptor, such as a pipe from another program, and
     // closes it when done.
     bool OpenHandle(int handle);
@@ -72,4 +77,5 @@ private:
     bool FRegular = false;
     std::uint64_t FRead = 0; // bytes read so far
     std::string FError;
+    bool FBorrowed = false; // FBuffer is the thread's kept buffer
 };

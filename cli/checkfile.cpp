@@ -7,7 +7,8 @@
 TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheckRules &rules, TListing listing)
 {
     TBlockReader reader;
-    if (!reader.Open(file) || (!reader.First() && !reader.Error().empty())) {
+    if (!(listing.Walked ? reader.OpenWalked(file) : reader.Open(file))
+        || (!reader.First() && !reader.Error().empty())) {
         listing.Report.FileError(file, reader.Error());
         TFileSummary failed;
         failed.Error = reader.Error();

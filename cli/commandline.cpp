@@ -86,6 +86,7 @@ int RunFiles(const TCliOptions &options, const TCheckRules &rules, const std::ve
         TListing listing{*target, options.MaxPerFile, nullptr, !options.Staged && files.At(i).Walked && !options.Binary,
                          options.Strict};
         listing.FirstFindingSettles = options.Quiet && options.Action == TCliAction::Check;
+        listing.Walked = !options.Staged && files.At(i).Walked;
         if (diff) {
             // A file the change does not touch has no finding to report.
             const std::string path = options.Staged && staged[i].Blob.rfind(":./", 0) != 0

@@ -34,6 +34,9 @@ struct TListing {
     // -q with --check: a file's first finding settles what the exit status
     // says of it, so the rest of the file is not read.
     bool FirstFindingSettles = false;
+    // A file found by walking a folder is known to be a regular file
+    // (TBlockReader::OpenWalked).
+    bool Walked = false;
 };
 
 // A unit that a fix treats apart from "Fix all": kept as it is (an inline
