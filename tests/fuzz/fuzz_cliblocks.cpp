@@ -28,12 +28,13 @@ TCheckRules Rules(std::uint8_t flags)
     rules.Utf8.MarkedAscii = rules.MarkedBytes.AsciiPart();
     if (flags & 2)
         rules.Utf8.Classes = rules.Utf8.Classes.With(TMarkClass::NonAscii);
-    rules.Substitutions = DefaultSubstitutions();
+    TSubstitutions substitutions = DefaultSubstitutions();
     if (flags & 4) { // removals of ASCII and of invalid-looking bytes' neighbours
-        rules.Substitutions.Bytes[0x01] = "";
-        rules.Substitutions.CodePoints[0x01] = "";
-        rules.Substitutions.CodePoints[0xE9] = "";
+        substitutions.Bytes[0x01] = "";
+        substitutions.CodePoints[0x01] = "";
+        substitutions.CodePoints[0xE9] = "";
     }
+    rules.Substitutions = std::make_shared<const TSubstitutions>(std::move(substitutions));
     return rules;
 }
 
