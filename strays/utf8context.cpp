@@ -154,6 +154,8 @@ bool Has(char32_t c, UProperty property)
 
 // ----- The rules -----------------------------------------------------------------------------
 
+bool EmojiJoinerBetween(char32_t before, char32_t after);
+
 // ZWNJ, ZWJ: after a virama, or between two letters of one script that
 // uses joiners; ZWJ also inside an emoji sequence.
 bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
@@ -188,7 +190,7 @@ bool JoinerIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
     TChar base = before;
     for (int step = 0; step < 2 && base.Ok && (base.C == Vs16 || Has(base.C, UCHAR_EMOJI_MODIFIER)); ++step)
         base = Utf8CharBefore(spans, base.Start);
-    return base.Ok && LegitimateBetween(base.C, Zwj, after.C);
+    return base.Ok && EmojiJoinerBetween(base.C, after.C);
 }
 
 bool VariationSelectorIsLegitimate(const TDocumentSpans &spans, const TUtf8Unit &unit)
@@ -384,15 +386,32 @@ bool IsEmojiComponent(char32_t c)
     return bits.Has(c);
 }
 
+// ZWJ in an emoji sequence: an emoji before (the caller steps back over
+// its modifier or VS16) and a pictograph or emoji component after.
+bool EmojiJoinerBetween(char32_t before, char32_t after)
+{
+    return before >= 0x80 && after >= 0x80 && IsPictographic(before)
+           && (IsPictographic(after) || IsEmojiComponent(after));
+}
+
 } // namespace
 
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
 {
-    // ZWJ: an emoji before (the caller steps back over its modifier or
-    // VS16) and a pictograph or emoji component after.
+    if (c == Zwnj || c == Zwj) {
+        // After a virama, or between two letters of one script that uses
+        // joiners (a letter before: a mark would take the script of the
+        // letter before it, which the full rule looks for).
+        if (IsVirama(before))
+            return true;
+        if ((Category(before) & U_GC_L_MASK) && IsLetterOrMark(after)) {
+            const UScriptCode script = ScriptOf(before);
+            if (InScripts(JoiningScripts(), script) && ScriptOf(after) == script)
+                return true;
+        }
+    }
     if (c == Zwj)
-        return before >= 0x80 && after >= 0x80 && IsPictographic(before)
-               && (IsPictographic(after) || IsEmojiComponent(after));
+        return EmojiJoinerBetween(before, after);
     if (c == Vs15 || c == Vs16)
         return IsEmoji(before);
     return false;

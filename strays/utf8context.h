@@ -41,9 +41,10 @@ constexpr std::size_t Utf8ContextReach = 4096;
 bool IsContextualCodePoint(char32_t codePoint);
 
 // Whether the character, marked for its properties, is legitimate between
-// these two neighbours judged from them alone (0 for none): a ZWJ between
-// two pictographs of an emoji sequence, VS15 or VS16 after a character with
-// an emoji form. False says nothing more; LegitimateInContext decides. The
+// these two neighbours judged from them alone (0 for none): ZWNJ or ZWJ
+// after a virama or between two letters of a script that uses joiners, a
+// ZWJ between two pictographs of an emoji sequence, VS15 or VS16 after a
+// character with an emoji form. False says nothing more; LegitimateInContext decides. The
 // scans' quick test for the joiners and selectors of emoji.
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after);
 
