@@ -398,6 +398,9 @@ bool EmojiJoinerBetween(char32_t before, char32_t after)
 
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
 {
+    // ZWJ in an emoji sequence, the commonest, first.
+    if (c == Zwj && EmojiJoinerBetween(before, after))
+        return true;
     if (c == Zwnj || c == Zwj) {
         // After a virama, or between two letters of one script that uses
         // joiners (a letter before: a mark would take the script of the
@@ -410,8 +413,6 @@ bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
                 return true;
         }
     }
-    if (c == Zwj)
-        return EmojiJoinerBetween(before, after);
     if (c == Vs15 || c == Vs16)
         return IsEmoji(before);
     return false;
