@@ -10,8 +10,9 @@
 // The base is found by the bytes: the candidate that the text starts like
 // the longest. After a difference the two are brought in line again by
 // looking for the text's latest bytes in the base near where they would
-// be, so that an insertion or a deletion leaves the rest shared. A wrong
-// guess costs memory, never the text: every byte referenced was compared.
+// be, and for the base's next bytes among those stored (an insertion), so
+// that an edit leaves the rest shared. A wrong guess costs memory, never
+// the text: every byte referenced was compared.
 #pragma once
 
 #include <QByteArray>

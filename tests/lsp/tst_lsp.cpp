@@ -775,9 +775,10 @@ void TestLsp::badInput()
 
 void TestLsp::staleVersionsAreNeverPublished()
 {
-    // A large first version, then quick changes: whatever the server had
-    // judged, it never publishes a version after a newer one, and the last
-    // version's diagnostics come.
+    // A large first version, then quick changes, each built in the memory
+    // of the one before once the judging of that one stopped: whatever the
+    // server had judged, it never publishes a version after a newer one,
+    // and the last version's diagnostics come, as for its text opened anew.
     TClient client(TestTempDir());
     QVERIFY(client.Started());
     client.Initialize(false);
@@ -786,13 +787,16 @@ void TestLsp::staleVersionsAreNeverPublished()
     while (large.size() < (8 << 20))
         large += "some words and a no-break\u00A0space\n";
     client.Open(Uri, "plaintext", large, 1);
+    const QString last = "x\u202Ey " + large.mid(100);
     for (int version = 2; version <= 5; ++version)
-        client.Change(Uri, version, version == 5 ? "x\u202Ey" : large + QString::number(version));
-    const QJsonArray last = client.Diagnostics(Uri, 5);
-    QCOMPARE(Described(last), QStringList{"0:1-2 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"});
+        client.Change(Uri, version, version == 5 ? last : large + QString::number(version));
+    const QJsonArray lastDiagnostics = client.Diagnostics(Uri, 5);
+    QVERIFY(Described(lastDiagnostics).contains("0:1-2 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"));
+    client.Open("file:///nowhere/sorvane-test/fresh.txt", "plaintext", last, 5);
+    QCOMPARE(lastDiagnostics, client.Diagnostics("file:///nowhere/sorvane-test/fresh.txt", 5));
     int newest = 0;
     for (const QJsonObject &m : client.Received()) {
-        if (m.value("method") != "textDocument/publishDiagnostics")
+        if (m.value("method") != "textDocument/publishDiagnostics" || m.value("params").toObject().value("uri") != Uri)
             continue;
         const int version = m.value("params").toObject().value("version").toInt();
         QVERIFY2(version >= newest, qPrintable(QString("version %1 after %2").arg(version).arg(newest)));
