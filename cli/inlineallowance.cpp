@@ -81,8 +81,12 @@ void TInlineAllowances::Scan(const TBlock &block)
         if (allowance.LineEndsToGo > 0 && allowance.Marker < block.Offset + block.Begin)
             CloseLines(allowance, block, block.Begin);
     const auto *data = reinterpret_cast<const char *>(block.Data);
+    // Markers that start before the cut; the bytes past it are context
+    // that may be the whole rest of a document, not to be read for each
+    // block.
+    const std::size_t end = std::min(block.Size, block.Cut + Marker.size() - 1);
     for (std::size_t at = block.Begin; at < block.Cut;) {
-        const void *found = memmem(data + at, block.Size - at, Marker.data(), Marker.size());
+        const void *found = memmem(data + at, end - at, Marker.data(), Marker.size());
         if (!found)
             break;
         const std::size_t marker = std::size_t(static_cast<const char *>(found) - data);

@@ -37,7 +37,7 @@ constexpr std::size_t MaxHeader = 64 << 10;
 
 } // namespace
 
-void TFrameReader::Feed(const char *data, std::size_t size)
+bool TFrameReader::Feed(const char *data, std::size_t size)
 {
     while (size > 0) {
         if (FSkip > 0) {
@@ -47,17 +47,14 @@ void TFrameReader::Feed(const char *data, std::size_t size)
             size -= n;
             continue;
         }
-        if (FInBody) {
-            const std::size_t n = std::min(size, std::size_t(FBody.size()) - FFilled);
-            std::memcpy(FBody.data() + FFilled, data, n);
-            FFilled += n;
+        if (FLeft > 0) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(FLeft, size));
+            FSink->BodyBytes(data, n);
+            FLeft -= n;
             data += n;
             size -= n;
-            if (FFilled == std::size_t(FBody.size())) {
-                FReady.push_back(std::move(FBody));
-                FBody = QByteArray();
-                FInBody = false;
-            }
+            if (FLeft == 0 && !FSink->BodyEnds())
+                return false;
             continue;
         }
         // Header bytes: take them up to the empty line.
@@ -67,19 +64,23 @@ void TFrameReader::Feed(const char *data, std::size_t size)
         const std::size_t end = HeaderEnd(FHeader, endLength);
         if (end == std::string::npos) {
             if (FHeader.size() > MaxHeader) {
-                FReady.emplace_back();
+                FSink->BadHeader();
                 FHeader.clear();
             }
-            return;
+            return true;
         }
         const std::size_t used = end + endLength - before;
         const std::string header = FHeader.substr(0, end);
         FHeader.clear();
         data += used;
         size -= used;
-        if (!StartBody(header))
-            FReady.emplace_back();
+        if (!StartBody(header)) {
+            FSink->BadHeader();
+        } else if (FLeft == 0 && !FSink->BodyEnds()) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool TFrameReader::StartBody(const std::string &header)
@@ -112,23 +113,37 @@ bool TFrameReader::StartBody(const std::string &header)
         FSkip = *length;
         return false;
     }
-    if (*length == 0) {
-        FReady.emplace_back(QByteArray(""));
-        return true;
-    }
-    FBody = QByteArray(qsizetype(*length), Qt::Uninitialized);
-    FFilled = 0;
-    FInBody = true;
+    FSink->BodyStarts(std::size_t(*length));
+    FLeft = *length;
     return true;
 }
 
 TFrameReader::TItem TFrameReader::Take(QByteArray &body)
 {
-    if (FReady.empty())
+    if (FQueue.FReady.empty())
         return TItem::None;
-    body = std::move(FReady.front());
-    FReady.pop_front();
+    body = std::move(FQueue.FReady.front());
+    FQueue.FReady.pop_front();
     return body.isNull() ? TItem::BadHeader : TItem::Body;
+}
+
+void TFrameReader::TQueue::BodyStarts(std::size_t length)
+{
+    // An empty body is an empty array, not a null one (a bad header).
+    FBody = length == 0 ? QByteArray("") : QByteArray(qsizetype(length), Qt::Uninitialized);
+    FFilled = 0;
+}
+
+void TFrameReader::TQueue::BodyBytes(const char *data, std::size_t size)
+{
+    std::memcpy(FBody.data() + FFilled, data, size);
+    FFilled += size;
+}
+
+bool TFrameReader::TQueue::BodyEnds()
+{
+    FReady.push_back(std::exchange(FBody, QByteArray()));
+    return true;
 }
 
 bool TFrameWriter::Write(const QByteArray &body)

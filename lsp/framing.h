@@ -10,8 +10,24 @@
 #include <mutex>
 #include <string>
 
+// Where a TFrameReader puts each message as it reads it.
+class TFrameSink {
+public:
+    virtual ~TFrameSink() = default;
+    // A body of length bytes starts; its bytes follow, in pieces.
+    virtual void BodyStarts(std::size_t length) = 0;
+    virtual void BodyBytes(const char *data, std::size_t size) = 0;
+    // The body is complete. False stops the reading: the bytes fed after
+    // it are not looked at.
+    virtual bool BodyEnds() = 0;
+    // A header that could not be read (no Content-Length, a bad number, a
+    // body over the limit): a message that is answered with a parse error.
+    virtual void BadHeader() = 0;
+};
+
 // Cuts the bytes read from the client into message bodies. Bytes come in
-// pieces of any size; a body is handed out once all of it is there.
+// pieces of any size; a body goes to the sink as its bytes come, or, with
+// no sink, is handed out by Take once all of it is there.
 class TFrameReader {
 public:
     // The largest body taken in; a longer one is read past and dropped.
@@ -21,28 +37,45 @@ public:
     enum class TItem {
         None,      // no message is complete yet
         Body,      // a message's body
-        BadHeader, // a header that could not be read (no Content-Length, a
-                   // bad number, a body over the limit): a message that is
-                   // answered with a parse error
+        BadHeader, // a header that could not be read
     };
 
-    void Feed(const char *data, std::size_t size);
+    TFrameReader() : FSink(&FQueue) {}
+    explicit TFrameReader(TFrameSink &sink) : FSink(&sink) {}
+    TFrameReader(const TFrameReader &) = delete;
+    TFrameReader &operator=(const TFrameReader &) = delete;
+
+    // False once the sink stopped the reading.
+    bool Feed(const char *data, std::size_t size);
+    // Without a sink: the next complete body, or bad header.
     TItem Take(QByteArray &body);
     // Whether bytes of an unfinished message are waiting (input that ends
     // then was cut short).
-    bool Unfinished() const { return !FHeader.empty() || FInBody; }
+    bool Unfinished() const { return !FHeader.empty() || FLeft > 0; }
 
 private:
+    // Keeps whole bodies for Take: complete ones, and null arrays for bad
+    // headers, in order.
+    class TQueue final : public TFrameSink {
+    public:
+        void BodyStarts(std::size_t length) override;
+        void BodyBytes(const char *data, std::size_t size) override;
+        bool BodyEnds() override;
+        void BadHeader() override { FReady.emplace_back(); }
+
+        QByteArray FBody;
+        std::size_t FFilled = 0;
+        std::deque<QByteArray> FReady;
+    };
+
     // Reads the header's fields; false when it has no usable length.
     bool StartBody(const std::string &header);
 
+    TQueue FQueue;
+    TFrameSink *FSink;
     std::string FHeader;       // the header read so far
-    bool FInBody = false;
-    QByteArray FBody;          // the body being filled
-    std::size_t FFilled = 0;
+    std::uint64_t FLeft = 0;   // bytes of the body still to come
     std::uint64_t FSkip = 0;   // bytes of a dropped body still to pass
-    // Complete bodies, and null arrays for bad headers, in order.
-    std::deque<QByteArray> FReady;
 };
 
 // Writes framed messages to a file descriptor; the server's threads share

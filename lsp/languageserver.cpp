@@ -30,9 +30,8 @@ void TLanguageServer::BadHeader()
                                 QStringLiteral("a message header without a usable Content-Length")));
 }
 
-bool TLanguageServer::Handle(QByteArray body)
+bool TLanguageServer::Handle(TLongStrings strings)
 {
-    TLongStrings strings(std::move(body));
     TRpcMessage message = ParseRpcMessage(strings.Skeleton());
     if (message.Error) {
         FOutput.Write(RpcErrorReply(message.Id, *message.Error, message.ErrorText));
@@ -160,17 +159,18 @@ void TLanguageServer::DidChange(QJsonObject params, TLongStrings &strings)
         return Log(QStringLiteral("didChange without a whole text for ") + uri);
     if (!FDocuments.Find(uri))
         return Log(QStringLiteral("didChange for a document that is not open: ") + uri);
-    bool valid = true;
+    std::optional<TTextPieces> text = strings.Take(last.value(QLatin1String("text")));
+    last = {};
     const TOpenDocument *changed =
-        FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&] {
-            std::optional<QByteArray> text = strings.TakeUtf8(last.value(QLatin1String("text")));
-            last = {};
-            valid = text.has_value();
-            return text.value_or(QByteArray());
+        FDocuments.Change(uri, document.value(QLatin1String("version")).toInt(), [&](std::shared_ptr<QByteArray> old) {
+            // No job reads the old text once let go: the new one may be
+            // built in its memory.
+            FWorker.LetGo(old.get());
+            return text ? std::move(*text).Build(std::move(old)) : QByteArray();
         });
     // The old text is gone by then: the document is judged empty until the
     // client sends its whole text again.
-    if (!valid)
+    if (!text)
         Log(QStringLiteral("didChange with a text that is not a valid JSON string: ") + uri);
     Judge(uri, *changed);
 }

@@ -24,8 +24,12 @@ public:
     // once it is initialized.
     TLanguageServer(TFrameWriter &output, TCheckRules rules, std::vector<std::string> ruleErrors);
 
-    // Takes in one message body; false once the client said exit.
-    bool Handle(QByteArray body);
+    // Takes in one message, its body read into strings; false once the
+    // client said exit.
+    bool Handle(TLongStrings strings);
+    // The texts a long string of a message being read is compared with
+    // (see TLongStrings::TCandidates).
+    std::vector<TTextPieces::TText> TextsLike(const QString &uri) const { return FDocuments.Texts(uri); }
     // A header without a usable length: a message that could not be read.
     void BadHeader();
     // 0 when the client asked for shutdown before exit, 1 otherwise (also
@@ -37,7 +41,7 @@ private:
     void HandleNotification(TRpcMessage message, TLongStrings &strings);
     QJsonObject Initialize(const QJsonObject &params);
     // These two take the message's parameters over; the text comes from
-    // strings, and the body it was taken from goes as soon as it is read.
+    // strings.
     void DidOpen(QJsonObject params, TLongStrings &strings);
     void DidChange(QJsonObject params, TLongStrings &strings);
     void DidClose(const QJsonObject &params);

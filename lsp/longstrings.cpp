@@ -1,6 +1,6 @@
 #include "longstrings.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,157 +9,163 @@ namespace {
 // string it means, and the string's number.
 const QByteArray Prefix = QByteArrayLiteral("\\u0000sorvane-long-string:");
 
-// The closing quote of the string whose contents start at from; -1 when
-// the body ends first.
-qsizetype ClosingQuote(const QByteArray &body, qsizetype from)
-{
-    const char *data = body.constData();
-    for (qsizetype at = from; at < body.size();) {
-        const void *quote = std::memchr(data + at, '"', std::size_t(body.size() - at));
-        if (!quote)
-            return -1;
-        const qsizetype found = static_cast<const char *>(quote) - data;
-        qsizetype backslashes = 0;
-        while (found - backslashes > from && data[found - backslashes - 1] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            return found;
-        at = found + 1;
-    }
-    return -1;
-}
-
-// The four hexadecimal digits at data; -1 when they are not.
-int Hex4(const char *data, const char *end)
-{
-    if (end - data < 4)
-        return -1;
-    unsigned value = 0;
-    const auto [stop, error] = std::from_chars(data, data + 4, value, 16);
-    return error == std::errc() && stop == data + 4 ? int(value) : -1;
-}
-
-// Writes the character's UTF-8 bytes at out; returns the end.
-char *PutUtf8(char *out, char32_t c)
-{
-    if (c < 0x80) {
-        *out++ = char(c);
-    } else if (c < 0x800) {
-        *out++ = char(0xC0 | (c >> 6));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = char(0xE0 | (c >> 12));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else {
-        *out++ = char(0xF0 | (c >> 18));
-        *out++ = char(0x80 | ((c >> 12) & 0x3F));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+// The most bytes of a long string decoded at once: the piece of text
+// handed on at a time stays small whatever the size of a read.
+constexpr std::size_t MaxPiece = std::size_t(1) << 20;
 
 } // namespace
 
-qsizetype DecodeJsonString(char *data, qsizetype from, qsizetype size)
+TLongStrings::TLongStrings(TCandidates candidates, std::size_t bodySize)
+    : FCandidates(std::move(candidates)), FLeft(bodySize)
 {
-    char *out = data;
-    const char *end = data + from + size;
-    for (const char *at = data + from; at < end;) {
-        const void *found = std::memchr(at, '\\', std::size_t(end - at));
-        const char *escape = found ? static_cast<const char *>(found) : end;
-        std::memmove(out, at, std::size_t(escape - at));
-        out += escape - at;
-        if (escape == end)
+}
+
+void TLongStrings::Feed(const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t used = FInString ? InString(data, size) : Outside(data, size);
+        data += used;
+        size -= used;
+        FLeft -= std::min(FLeft, used);
+    }
+}
+
+std::size_t TLongStrings::Outside(const char *data, std::size_t size)
+{
+    // The structure is followed only as far as finding the document's URI
+    // needs; the parser judges the skeleton.
+    std::size_t at = 0;
+    for (; at < size && data[at] != '"'; ++at) {
+        switch (data[at]) {
+        case '{':
+            FLevels.push_back({true, true, {}});
             break;
-        if (escape + 1 == end)
-            return -1;
-        at = escape + 2;
-        switch (escape[1]) {
-        case '"': *out++ = '"'; break;
-        case '\\': *out++ = '\\'; break;
-        case '/': *out++ = '/'; break;
-        case 'b': *out++ = '\b'; break;
-        case 'f': *out++ = '\f'; break;
-        case 'n': *out++ = '\n'; break;
-        case 'r': *out++ = '\r'; break;
-        case 't': *out++ = '\t'; break;
-        case 'u': {
-            const int unit = Hex4(at, end);
-            if (unit < 0)
-                return -1;
-            at += 4;
-            char32_t c = char32_t(unit);
-            if (unit >= 0xD800 && unit <= 0xDBFF && end - at >= 6 && at[0] == '\\' && at[1] == 'u') {
-                const int low = Hex4(at + 2, end);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-                    at += 6;
-                }
+        case '[':
+            FLevels.push_back({false, false, {}});
+            break;
+        case '}':
+        case ']':
+            if (!FLevels.empty())
+                FLevels.pop_back();
+            break;
+        case ':':
+            if (!FLevels.empty())
+                FLevels.back().ExpectKey = false;
+            break;
+        case ',':
+            if (!FLevels.empty() && FLevels.back().Object) {
+                FLevels.back().ExpectKey = true;
+                FLevels.back().Key.clear();
             }
-            if (c >= 0xD800 && c <= 0xDFFF)
-                c = 0xFFFD;
-            // Six bytes of escape at least were read: the (at most four)
-            // bytes written stay behind the reading.
-            out = PutUtf8(out, c);
             break;
-        }
         default:
-            // As Qt's parser reads it: any other character stands for
-            // itself.
-            *out++ = escape[1];
             break;
         }
     }
-    return out - data;
+    FSkeleton.append(data, qsizetype(at));
+    if (at < size) {
+        // A string starts.
+        FInString = true;
+        FDecoder = TJsonStringDecoder();
+        FRaw.resize(0);
+        FDecoded.resize(0);
+        ++at;
+    }
+    return at;
 }
 
-TLongStrings::TLongStrings(QByteArray body) : FBody(std::move(body))
+std::size_t TLongStrings::InString(const char *data, std::size_t size)
 {
-    const char *data = FBody.constData();
-    qsizetype copied = 0;
-    for (qsizetype at = 0; at < FBody.size();) {
-        const void *quote = std::memchr(data + at, '"', std::size_t(FBody.size() - at));
-        if (!quote)
-            break;
-        const qsizetype open = static_cast<const char *>(quote) - data;
-        const qsizetype close = ClosingQuote(FBody, open + 1);
-        if (close < 0)
-            break; // not JSON: the parser says so
-        if (close - open - 1 > MinLength) {
-            FSkeleton.append(data + copied, open + 1 - copied);
-            FSkeleton.append(Prefix + QByteArray::number(qsizetype(FStrings.size())));
-            FStrings.emplace_back(open + 1, close - open - 1);
-            copied = close;
-        }
-        at = close + 1;
+    if (FLong) {
+        const std::size_t used = FDecoder.Feed(data, std::min(size, MaxPiece), FDecoded);
+        FLong->Append(FDecoded.constData(), std::size_t(FDecoded.size()));
+        FDecoded.resize(0);
+        if (FDecoder.Ended())
+            StringEnded();
+        return used;
     }
-    if (FStrings.empty())
-        FSkeleton = FBody;
-    else
-        FSkeleton.append(data + copied, FBody.size() - copied);
+    // Short so far: its escaped bytes are kept for the skeleton, no more
+    // than tell whether it is long.
+    const std::size_t room = std::size_t(MinLength + 2 - FRaw.size());
+    const std::size_t used = FDecoder.Feed(data, std::min(size, room), FDecoded);
+    FRaw.append(data, qsizetype(used));
+    const qsizetype contents = FRaw.size() - (FDecoder.Ended() ? 1 : 0);
+    if (contents > MinLength) {
+        // Its text is no longer than the body's bytes left and those
+        // decoded so far.
+        const std::size_t capacity = FLeft == 0 ? 0 : FLeft + std::size_t(FDecoded.size());
+        FLong.emplace(FCandidates ? FCandidates(FUri) : std::vector<TTextPieces::TText>(), qsizetype(capacity));
+        FLong->Append(FDecoded.constData(), std::size_t(FDecoded.size()));
+        FDecoded.resize(0);
+        FRaw.resize(0);
+    }
+    if (FDecoder.Ended())
+        StringEnded();
+    return used;
 }
 
-std::optional<QByteArray> TLongStrings::TakeUtf8(const QJsonValue &value)
+void TLongStrings::StringEnded()
+{
+    FInString = false;
+    const bool key = !FLevels.empty() && FLevels.back().Object && FLevels.back().ExpectKey;
+    if (FLong) {
+        FSkeleton.append('"');
+        FSkeleton.append(Prefix + QByteArray::number(qsizetype(FStrings.size())));
+        FSkeleton.append('"');
+        FStrings.push_back({std::move(FLong), FDecoder.Valid()});
+        FLong.reset();
+        if (key)
+            FLevels.back().Key.clear();
+        return;
+    }
+    FSkeleton.append('"');
+    FSkeleton.append(FRaw);
+    if (key)
+        FLevels.back().Key = FDecoded;
+    else if (AtUri() && FDecoder.Valid())
+        FUri = QString::fromUtf8(FDecoded);
+    FRaw.resize(0);
+    FDecoded.resize(0);
+}
+
+bool TLongStrings::AtUri() const
+{
+    static const QByteArray path[] = {"params", "textDocument", "uri"};
+    if (FLevels.size() != std::size(path))
+        return false;
+    for (std::size_t level = 0; level < FLevels.size(); ++level)
+        if (!FLevels[level].Object || FLevels[level].Key != path[level])
+            return false;
+    return true;
+}
+
+std::optional<TTextPieces> TLongStrings::Take(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
     const QString text = value.toString();
     static const QString prefix = QStringLiteral("%1sorvane-long-string:").arg(QChar(0));
-    if (text.startsWith(prefix)) {
-        bool ok = false;
-        const qsizetype index = text.mid(prefix.size()).toLongLong(&ok);
-        if (!ok || index < 0 || std::size_t(index) >= FStrings.size() || FBody.isNull())
-            return std::nullopt;
-        const auto [from, size] = FStrings[std::size_t(index)];
-        FStrings.clear();
-        QByteArray body = std::exchange(FBody, QByteArray());
-        const qsizetype length = DecodeJsonString(body.data(), from, size);
-        if (length < 0)
-            return std::nullopt;
-        body.truncate(length);
-        return body;
+    if (!text.startsWith(prefix)) {
+        TTextPieces pieces;
+        const QByteArray utf8 = text.toUtf8();
+        pieces.Append(utf8.constData(), std::size_t(utf8.size()));
+        return pieces;
     }
-    return text.toUtf8();
+    bool ok = false;
+    const qsizetype index = text.mid(prefix.size()).toLongLong(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= FStrings.size())
+        return std::nullopt;
+    TLongString taken = std::move(FStrings[std::size_t(index)]);
+    FStrings.clear();
+    if (!taken.Valid || !taken.Text)
+        return std::nullopt;
+    return std::move(taken.Text);
+}
+
+std::optional<QByteArray> TLongStrings::TakeUtf8(const QJsonValue &value)
+{
+    std::optional<TTextPieces> text = Take(value);
+    if (!text)
+        return std::nullopt;
+    return std::move(*text).Build();
 }

@@ -8,10 +8,40 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// Each message to the server as it is read: its body goes into the long
+// strings' reader piece by piece, and the server takes it in once whole,
+// before the next message's bytes are looked at.
+class TServerSink final : public TFrameSink {
+public:
+    explicit TServerSink(TLanguageServer &server) : FServer(server) {}
+
+    void BodyStarts(std::size_t length) override
+    {
+        FBody.emplace([this](const QString &uri) { return FServer.TextsLike(uri); }, length);
+    }
+    void BodyBytes(const char *data, std::size_t size) override { FBody->Feed(data, size); }
+    bool BodyEnds() override
+    {
+        TLongStrings body = std::move(*FBody);
+        FBody.reset();
+        return FServer.Handle(std::move(body));
+    }
+    void BadHeader() override { FServer.BadHeader(); }
+
+private:
+    TLanguageServer &FServer;
+    std::optional<TLongStrings> FBody;
+};
+
+} // namespace
 
 int RunLanguageServer(int argc, char **argv)
 {
@@ -30,7 +60,8 @@ int RunLanguageServer(int argc, char **argv)
         std::fprintf(stderr, "sorvane: %s\n", error.c_str());
     TFrameWriter output(STDOUT_FILENO);
     TLanguageServer server(output, std::move(rules), std::move(errors));
-    TFrameReader reader;
+    TServerSink sink(server);
+    TFrameReader reader(sink);
     // A pipe holds 64 KiB unless asked for more: a large document then
     // comes in far fewer reads, each a wait for the client's next write.
     fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
@@ -41,14 +72,8 @@ int RunLanguageServer(int argc, char **argv)
             continue;
         if (got <= 0)
             break;
-        reader.Feed(buffer.data(), std::size_t(got));
-        QByteArray body;
-        for (TFrameReader::TItem item; (item = reader.Take(body)) != TFrameReader::TItem::None;) {
-            if (item == TFrameReader::TItem::BadHeader)
-                server.BadHeader();
-            else if (!server.Handle(std::move(body)))
-                return server.ExitStatus();
-        }
+        if (!reader.Feed(buffer.data(), std::size_t(got)))
+            return server.ExitStatus();
     }
     if (reader.Unfinished())
         std::fputs("sorvane: the input ended within a message\n", stderr);

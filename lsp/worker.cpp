@@ -17,6 +17,8 @@ QByteArray JudgeDocument(const TJudgeJob &job)
         if (found.Cancelled)
             return {};
     }
+    if (job.Stale())
+        return {};
     const QJsonArray diagnostics = DocumentDiagnostics(text, found, job.Encoding);
     return RpcNotification(QStringLiteral("textDocument/publishDiagnostics"),
                            PublishParams(job.Uri, job.Version, diagnostics));
@@ -43,6 +45,13 @@ void TJudgeWorker::Submit(TJudgeJob job)
     FWake.notify_one();
 }
 
+void TJudgeWorker::LetGo(const QByteArray *text)
+{
+    std::unique_lock lock(FMutex);
+    std::erase_if(FJobs, [text](const TJudgeJob &job) { return job.Text.get() == text; });
+    FDone.wait(lock, [this, text] { return FRunning != text; });
+}
+
 void TJudgeWorker::Run()
 {
     for (;;) {
@@ -54,10 +63,17 @@ void TJudgeWorker::Run()
                 return;
             job = std::move(FJobs.front());
             FJobs.pop_front();
+            FRunning = job.Text.get();
         }
-        if (job.Stale())
-            continue;
-        const QByteArray message = JudgeDocument(job);
+        const QByteArray message = job.Stale() ? QByteArray() : JudgeDocument(job);
+        // The text is let go before the message is written: writing may
+        // wait on the client, letting go must not.
+        job.Text.reset();
+        {
+            std::lock_guard lock(FMutex);
+            FRunning = nullptr;
+        }
+        FDone.notify_all();
         if (!message.isEmpty())
             FOutput.WriteIf(message, [&job] { return !job.Stale(); });
     }

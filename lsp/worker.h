@@ -46,6 +46,11 @@ public:
 
     // Queues the job; queued jobs that went stale are dropped unjudged.
     void Submit(TJudgeJob job);
+    // Waits until no job holds the text: queued jobs on it are dropped, a
+    // running one is let finish. For a text whose document's generation
+    // was raised (all its jobs are stale): the running job stops at its
+    // next look at the generation, and none waits on the client.
+    void LetGo(const QByteArray *text);
 
 private:
     void Run();
@@ -53,7 +58,10 @@ private:
     TFrameWriter &FOutput;
     std::mutex FMutex;
     std::condition_variable FWake;
+    std::condition_variable FDone;
     std::deque<TJudgeJob> FJobs;
+    // The text of the job being judged, until the job lets go of it.
+    const QByteArray *FRunning = nullptr;
     bool FStop = false;
     std::thread FThread;
 };

@@ -6,6 +6,7 @@
 #include "configplaces.h"
 #include "framing.h"
 #include "longstrings.h"
+#include "textpieces.h"
 
 #include "tempdirs.h"
 
@@ -18,10 +19,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -213,6 +216,50 @@ QString Applied(QString text, QJsonArray edits)
 
 const QString Uri = "file:///nowhere/sorvane-test/document.txt";
 
+// Lines of source-like text that repeat themselves, as code does, with a
+// line number in one line of seven.
+QByteArray SourceLines(int count)
+{
+    static const QByteArray words[] = {"    return value;\n", "    if (ready) {\n", "        count += 1;\n", "    }\n",
+                                       "// the next part\n", "int x = 0;\n"};
+    QByteArray text;
+    for (int line = 0; line < count; ++line)
+        text += line % 7 == 0 ? "// line " + QByteArray::number(line) + "\n" : words[line % 6];
+    return text;
+}
+
+// What is given to TTextPieces::Build as the text the new one replaces.
+enum class TReuse {
+    Nothing,
+    Base,        // the base, held nowhere else: built in place
+    SharedBase,  // the base, held elsewhere too: it cannot be written
+    Other,       // another text
+};
+
+// The text fed to a TTextPieces in pieces of the size given, with base as
+// its one candidate, then built.
+QByteArray Pieced(const QByteArray &baseText, const QByteArray &text, qsizetype piece, TReuse reuse)
+{
+    auto base = std::make_shared<QByteArray>(baseText);
+    std::shared_ptr<QByteArray> elsewhere = reuse == TReuse::SharedBase ? base : nullptr;
+    TTextPieces pieces({base}, reuse == TReuse::Nothing ? 0 : text.size());
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        pieces.Append(text.constData() + at, std::size_t(std::min(piece, text.size() - at)));
+    switch (reuse) {
+    case TReuse::Nothing:
+        return std::move(pieces).Build();
+    case TReuse::Other:
+        return std::move(pieces).Build(std::make_shared<QByteArray>("another text"));
+    case TReuse::Base:
+    case TReuse::SharedBase:
+        break;
+    }
+    const QByteArray built = std::move(pieces).Build(std::move(base));
+    if (elsewhere && *elsewhere != baseText)
+        return "(the base was written while held elsewhere)";
+    return built;
+}
+
 } // namespace
 
 class TestLsp : public QObject {
@@ -223,6 +270,11 @@ private slots:
     void framesInPieces();
     void longStringsDecodeAsQtDoes_data();
     void longStringsDecodeAsQtDoes();
+    void textPiecesBuildTheText_data();
+    void textPiecesBuildTheText();
+    void textPiecesAfterRandomEdits();
+    void largeDocumentsChanged_data();
+    void largeDocumentsChanged();
     void initializeNegotiatesEncoding_data();
     void initializeNegotiatesEncoding();
     void diagnostics_data();
@@ -268,36 +320,53 @@ void TestLsp::framesInPieces()
 void TestLsp::longStringsDecodeAsQtDoes_data()
 {
     // The escaped contents of a JSON string; each is repeated past the
-    // length from which strings are taken out of the body.
+    // length from which strings are taken out of the body, and the body
+    // comes in pieces of the size given (an escape, a surrogate pair or
+    // the closing quote cut between two).
     QTest::addColumn<QByteArray>("escaped");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("plain ASCII") << QByteArray("plain text ") << true;
-    QTest::newRow("short escapes") << QByteArray(R"(a\"b\\c\/d\b\f\n\r\t)") << true;
-    QTest::newRow("escaped quote before the end") << QByteArray(R"(end\")") << true;
-    QTest::newRow("backslash before the end") << QByteArray(R"(end\\)") << true;
-    QTest::newRow("unicode escapes") << QByteArray(R"(\u00a0\u202E\u0041\u0000)") << true;
-    QTest::newRow("surrogate pair") << QByteArray(R"(\ud83d\ude00 x)") << true;
-    QTest::newRow("lone surrogates") << QByteArray(R"(\ud83d x \ude00)") << true;
-    QTest::newRow("raw UTF-8") << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80 ") << true;
-    QTest::newRow("other escaped character") << QByteArray(R"(a\qb)") << true;
-    QTest::newRow("short unicode escape") << QByteArray(R"(\u12G4)") << false;
+    QTest::addColumn<int>("piece");
+    const std::pair<const char *, QByteArray> valid[] = {
+        {"plain ASCII", "plain text "},
+        {"short escapes", R"(a\"b\\c\/d\b\f\n\r\t)"},
+        {"escaped quote before the end", R"(end\")"},
+        {"backslash before the end", R"(end\\)"},
+        {"unicode escapes", R"(\u00a0\u202E\u0041\u0000)"},
+        {"surrogate pair", R"(\ud83d\ude00 x)"},
+        {"lone surrogates", R"(\ud83d x \ude00)"},
+        {"high surrogate before another escape", R"(\ud83d\u0041\ud83d\n)"},
+        {"raw UTF-8", "caf\xC3\xA9 \xF0\x9F\x98\x80 "},
+        {"other escaped character", R"(a\qb)"},
+    };
+    const std::pair<const char *, QByteArray> invalid[] = {
+        {"short unicode escape", R"(\u12G4)"},
+    };
+    for (const int piece : {1, 7, 1 << 20}) {
+        for (const auto &[name, escaped] : valid)
+            QTest::addRow("%s, pieces of %d", name, piece) << escaped << true << piece;
+        for (const auto &[name, escaped] : invalid)
+            QTest::addRow("%s, pieces of %d", name, piece) << escaped << false << piece;
+    }
 }
 
 void TestLsp::longStringsDecodeAsQtDoes()
 {
     QFETCH(QByteArray, escaped);
     QFETCH(bool, valid);
+    QFETCH(int, piece);
     const QByteArray contents = escaped.repeated(int(TLongStrings::MinLength / escaped.size()) + 2);
     const QByteArray body = R"({"short":"s","text":")" + contents + R"(","after":[1,"\"x"]})";
-    TLongStrings strings(body);
+    TLongStrings strings;
+    for (qsizetype at = 0; at < body.size(); at += piece)
+        strings.Feed(body.constData() + at, std::size_t(std::min<qsizetype>(piece, body.size() - at)));
     QVERIFY(strings.Skeleton().size() < 200);
     const QJsonObject skeleton = QJsonDocument::fromJson(strings.Skeleton()).object();
-    QCOMPARE(skeleton.value("short").toString(), QString("s"));
-    QCOMPARE(skeleton.value("after").toArray().last().toString(), QString("\"x"));
-    const std::optional<QByteArray> text = strings.TakeUtf8(skeleton.value("text"));
     QJsonParseError error{};
     const QJsonDocument whole = QJsonDocument::fromJson(body, &error);
     QCOMPARE(error.error == QJsonParseError::NoError, valid);
+    QCOMPARE(skeleton.value("short").toString(), QString("s"));
+    QCOMPARE(skeleton.value("after").toArray().last().toString(), QString("\"x"));
+    const std::optional<QByteArray> text = strings.TakeUtf8(skeleton.value("text"));
     QCOMPARE(text.has_value(), valid);
     if (!valid)
         return;
@@ -311,6 +380,131 @@ void TestLsp::longStringsDecodeAsQtDoes()
             expected[i] = QChar::ReplacementCharacter;
     }
     QCOMPARE(*text, expected.toUtf8());
+}
+
+void TestLsp::textPiecesBuildTheText_data()
+{
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray base = SourceLines(20000);
+    const qsizetype middle = base.size() / 2;
+    const QByteArray inserted = "    inserted();\n";
+    QTest::newRow("the same text") << base << base;
+    QTest::newRow("one character changed in the middle") << base << QByteArray(base).replace(middle, 1, "#");
+    QTest::newRow("first character changed") << base << QByteArray(base).replace(0, 1, "#");
+    QTest::newRow("last character changed") << base << QByteArray(base).replace(base.size() - 1, 1, "#");
+    QTest::newRow("a line inserted") << base << QByteArray(base).insert(middle, inserted);
+    QTest::newRow("lines inserted past the window")
+        << base << QByteArray(base).insert(middle, inserted.repeated(10000));
+    QTest::newRow("a line deleted") << base << QByteArray(base).remove(middle, 20);
+    QTest::newRow("lines deleted past the window") << base << QByteArray(base).remove(middle, 100000);
+    QTest::newRow("edits far apart")
+        << base
+        << QByteArray(base).replace(base.size() - 1000, 3, "####").insert(middle, inserted.repeated(60)).remove(10, 300);
+    QTest::newRow("appended") << base << base + inserted.repeated(100);
+    QTest::newRow("cut short") << base << base.left(middle);
+    QTest::newRow("longer base's start") << base + base << base;
+    QTest::newRow("every line changed") << base << QByteArray(base).replace("value", "other");
+    QTest::newRow("empty text") << base << QByteArray();
+    QTest::newRow("empty base") << QByteArray() << base;
+}
+
+void TestLsp::textPiecesBuildTheText()
+{
+    // Whatever the pieces, and whether built anew or in the base's memory
+    // (stretches moved left and right), the text is the one fed.
+    QFETCH(QByteArray, base);
+    QFETCH(QByteArray, text);
+    for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(4093), qsizetype(1)})
+        for (const TReuse reuse : {TReuse::Nothing, TReuse::Base, TReuse::SharedBase, TReuse::Other}) {
+            const QByteArray built = Pieced(base, text, piece, reuse);
+            QVERIFY2(built == text, qPrintable(QString("pieces of %1, reuse %2: %3 bytes built, %4 wanted")
+                                                   .arg(piece)
+                                                   .arg(int(reuse))
+                                                   .arg(built.size())
+                                                   .arg(text.size())));
+        }
+}
+
+void TestLsp::textPiecesAfterRandomEdits()
+{
+    // Several edits of random sizes at random places, in random pieces:
+    // the stretches shared move both ways. SORVANE_TEST_SEED replays a
+    // failed run.
+    bool given = false;
+    const quint32 chosen = qEnvironmentVariable("SORVANE_TEST_SEED").toUInt(&given);
+    const quint32 seed = given ? chosen : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 60; ++round) {
+        const QByteArray base = SourceLines(random.bounded(1, 30000));
+        QByteArray text = base;
+        for (int edit = random.bounded(1, 6); edit > 0; --edit) {
+            const qsizetype at = random.bounded(int(text.size()) + 1);
+            const int length = random.bounded(2) ? random.bounded(100) : random.bounded(200000);
+            switch (random.bounded(3)) {
+            case 0: text.insert(at, SourceLines(length / 10 + 1)); break;
+            case 1: text.remove(at, length); break;
+            default: text.replace(at, length, QByteArray(length % 50 + 1, '#')); break;
+            }
+        }
+        const qsizetype piece = random.bounded(2) ? random.bounded(1, 100) : random.bounded(1, 1 << 20);
+        const TReuse reuse = random.bounded(2) ? TReuse::Base : TReuse::Nothing;
+        QVERIFY2(Pieced(base, text, piece, reuse) == text, qPrintable(QString("seed %1 round %2").arg(seed).arg(round)));
+    }
+}
+
+void TestLsp::largeDocumentsChanged_data()
+{
+    // A document past the long strings' length, changed as an editor
+    // does, its message's members in either order; another document open
+    // is like it. The new text must be judged as if it were opened anew.
+    QTest::addColumn<bool>("uriFirst");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("changed");
+    QString text;
+    for (int line = 0; line < 3000; ++line)
+        text += line % 40 == 0 ? QString("line %1 with a no-break\u00A0space\n").arg(line) : QString("plain line %1\n").arg(line);
+    const qsizetype middle = text.size() / 2;
+    const QString override = QString("a \u202E b\n");
+    for (const bool uriFirst : {false, true}) {
+        const char *order = uriFirst ? "URI first" : "URI last";
+        QTest::addRow("a character in the middle, %s", order) << uriFirst << text << QString(text).replace(middle, 1, "\u200B");
+        QTest::addRow("lines inserted at the start, %s", order) << uriFirst << text << override.repeated(300) + text;
+        QTest::addRow("lines deleted, %s", order) << uriFirst << text << QString(text).remove(middle, 20000);
+        QTest::addRow("escaped characters inserted, %s", order)
+            << uriFirst << text << QString(text).insert(middle, QString::fromUtf8("\"\\\t\x01\xF0\x9F\x98\x80\xE2\x80\xAE").repeated(2000));
+        QTest::addRow("another text, %s", order) << uriFirst << text << override.repeated(1000);
+    }
+}
+
+void TestLsp::largeDocumentsChanged()
+{
+    QFETCH(bool, uriFirst);
+    QFETCH(QString, text);
+    QFETCH(QString, changed);
+    TClient client(TestTempDir());
+    QVERIFY(client.Started());
+    client.Initialize(false);
+    const QString twin = "file:///nowhere/sorvane-test/twin.txt";
+    client.Open(twin, "plaintext", text);
+    client.Open(Uri, "plaintext", text);
+    const QJsonArray original = client.Diagnostics(twin, 1);
+    QCOMPARE(client.Diagnostics(Uri, 1), original);
+    const QByteArray document = Json(QJsonObject{{"uri", Uri}, {"version", 2}});
+    const QByteArray changes = Json(QJsonObject{{"contentChanges", QJsonArray{QJsonObject{{"text", changed}}}}});
+    // {"contentChanges":[...]} and {"textDocument":{...}} joined in the
+    // order wanted.
+    const QByteArray params = uriFirst ? "{\"textDocument\":" + document + "," + changes.mid(1)
+                                       : changes.chopped(1) + ",\"textDocument\":" + document + "}";
+    client.SendRaw(Frame(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)" + params + "}"));
+    const QJsonArray afterChange = client.Diagnostics(Uri, 2);
+    client.Open("file:///nowhere/sorvane-test/fresh.txt", "plaintext", changed, 2);
+    const QJsonArray fresh = client.Diagnostics("file:///nowhere/sorvane-test/fresh.txt", 2);
+    QVERIFY(!fresh.isEmpty());
+    QCOMPARE(Described(afterChange), Described(fresh));
+    // The other document kept its text.
+    client.Send(Notification("textDocument/didSave", {{"textDocument", QJsonObject{{"uri", twin}}}}));
+    QCOMPARE(client.Diagnostics(twin, 1), original);
 }
 
 void TestLsp::initializeNegotiatesEncoding_data()
@@ -581,9 +775,10 @@ void TestLsp::badInput()
 
 void TestLsp::staleVersionsAreNeverPublished()
 {
-    // A large first version, then quick changes: whatever the server had
-    // judged, it never publishes a version after a newer one, and the last
-    // version's diagnostics come.
+    // A large first version, then quick changes, each built in the memory
+    // of the one before once the judging of that one stopped: whatever the
+    // server had judged, it never publishes a version after a newer one,
+    // and the last version's diagnostics come, as for its text opened anew.
     TClient client(TestTempDir());
     QVERIFY(client.Started());
     client.Initialize(false);
@@ -592,13 +787,16 @@ void TestLsp::staleVersionsAreNeverPublished()
     while (large.size() < (8 << 20))
         large += "some words and a no-break\u00A0space\n";
     client.Open(Uri, "plaintext", large, 1);
+    const QString last = "x\u202Ey " + large.mid(100);
     for (int version = 2; version <= 5; ++version)
-        client.Change(Uri, version, version == 5 ? "x\u202Ey" : large + QString::number(version));
-    const QJsonArray last = client.Diagnostics(Uri, 5);
-    QCOMPARE(Described(last), QStringList{"0:1-2 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"});
+        client.Change(Uri, version, version == 5 ? last : large + QString::number(version));
+    const QJsonArray lastDiagnostics = client.Diagnostics(Uri, 5);
+    QVERIFY(Described(lastDiagnostics).contains("0:1-2 1 bidi unterminated U+202E RIGHT-TO-LEFT OVERRIDE"));
+    client.Open("file:///nowhere/sorvane-test/fresh.txt", "plaintext", last, 5);
+    QCOMPARE(lastDiagnostics, client.Diagnostics("file:///nowhere/sorvane-test/fresh.txt", 5));
     int newest = 0;
     for (const QJsonObject &m : client.Received()) {
-        if (m.value("method") != "textDocument/publishDiagnostics")
+        if (m.value("method") != "textDocument/publishDiagnostics" || m.value("params").toObject().value("uri") != Uri)
             continue;
         const int version = m.value("params").toObject().value("version").toInt();
         QVERIFY2(version >= newest, qPrintable(QString("version %1 after %2").arg(version).arg(newest)));
