@@ -119,7 +119,7 @@ void TConvertDialog::ShowPreview()
     QString summary = QStringLiteral("%1 distinct change(s); %2 bytes become %3.")
                           .arg(preview.Changes.size())
                           .arg(TotalSize(FSpans))
-                          .arg(preview.Result.size());
+                          .arg(preview.Result.Size());
     if (unmapped)
         summary = QStringLiteral("%1 does not map %2 byte sequence(s) of this document (the first at 0x%3): "
                                  "choose another encoding.")

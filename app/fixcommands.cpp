@@ -217,10 +217,10 @@ QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
     if (FEditor->ReadOnlyView())
         return QStringLiteral("The document is read-only");
     const TDocumentSpans spans = FEditor->DataSpans();
-    const auto *data = reinterpret_cast<const std::uint8_t *>(conversion.Result.data());
-    const TDifference difference = DifferenceOf(spans, data, conversion.Result.size());
+    const std::uint8_t *data = conversion.Result.Data();
+    const TDifference difference = DifferenceOf(spans, data, conversion.Result.Size());
     const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
-    const std::size_t newLength = conversion.Result.size() - difference.Prefix - difference.Suffix;
+    const std::size_t newLength = conversion.Result.Size() - difference.Prefix - difference.Suffix;
     if (oldLength == newLength && oldLength == 0)
         return QStringLiteral("Nothing to convert: the document reads the same in UTF-8");
     if (oldLength != newLength && !FEditor->CanInsert())
@@ -231,7 +231,7 @@ QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
     return QStringLiteral("Converted from %1 to UTF-8: %2 bytes, now %3 (Ctrl+Z undoes it)")
         .arg(encoding)
         .arg(TotalSize(spans))
-        .arg(conversion.Result.size());
+        .arg(conversion.Result.Size());
 }
 
 QString TFixCommands::Remove()

@@ -98,14 +98,14 @@ TConversionOutcome ConvertFile(const std::string &file, const std::string &from,
         std::unique_ptr<TSaveFileStream> output;
         if (!dryRun)
             output = std::make_unique<TSaveFileStream>(FileNameFromNative(QByteArray::fromStdString(file)));
-        std::string converted;
+        TByteBuffer converted;
         std::uint64_t written = 0;
         for (bool have = reader.Size() > 0; have; have = reader.Next(reader.Size())) {
-            converted.clear();
+            converted.Clear();
             conversion.Convert(reader.Data(), reader.Size(), reader.AtEnd(), converted);
             if (output && conversion.UnmappedCount() == 0)
-                output->Write(converted.data(), std::int64_t(converted.size()));
-            written += converted.size();
+                output->Write(reinterpret_cast<const char *>(converted.Data()), std::int64_t(converted.Size()));
+            written += converted.Size();
         }
         if (!reader.Error().empty())
             return Failed(reader.Error());

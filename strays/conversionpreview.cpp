@@ -52,14 +52,15 @@ TConversionPreview PreviewConversion(const TDocumentSpans &spans, const std::str
         // The characters outside ASCII of the result, by first occurrence
         // there (offsets in the result, as the document's differ).
         std::map<std::string, TConversionChange> seen;
-        const auto *data = reinterpret_cast<const std::uint8_t *>(preview.Result.data());
-        for (std::size_t at = 0; at < preview.Result.size();) {
+        const std::uint8_t *data = preview.Result.Data();
+        const std::size_t size = preview.Result.Size();
+        for (std::size_t at = 0; at < size;) {
             if (data[at] < 0x80) {
                 ++at;
                 continue;
             }
-            const TUtf8Sequence sequence = DecodeUtf8Sequence(data + at, preview.Result.size() - at);
-            const std::string character = preview.Result.substr(at, sequence.Length);
+            const TUtf8Sequence sequence = DecodeUtf8Sequence(data + at, size - at);
+            const std::string character(reinterpret_cast<const char *>(data + at), sequence.Length);
             auto [entry, added] = seen.try_emplace(character);
             if (added) {
                 entry->second.Character = character;

@@ -4,6 +4,7 @@
 // byte a character list the characters of the result instead.
 #pragma once
 
+#include "bytebuffer.h"
 #include "documentspans.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct TConversionChange {
 
 struct TConversionPreview {
     std::vector<TConversionChange> Changes; // by first occurrence
-    std::string Result;                     // the converted document
+    TByteBuffer Result;                     // the converted document
     std::uint64_t Unmapped = 0;             // byte sequences the encoding does not map
     std::vector<std::uint64_t> UnmappedOffsets;
     std::string Encoding;                   // the encoding's name as IANA lists it

@@ -30,6 +30,8 @@ TDocumentSpans Spans(const QByteArray &bytes)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TByteScanPath)
+
 class TestEncodings : public QObject {
     Q_OBJECT
 
@@ -77,33 +79,56 @@ private slots:
     }
 
     // The conversion in two pieces, split anywhere, gives ICU's conversion
-    // of the whole; bytes the encoding does not map are counted at their
-    // offsets and nothing is guessed for them.
+    // of the whole, on each path of single-byte encodings; bytes the
+    // encoding does not map are counted at their offsets and nothing is
+    // guessed for them.
     void convertsInPieces_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QList<quint64>>("unmapped");
+        QTest::addColumn<TByteScanPath>("path");
+        const auto row = [](const char *name, const QByteArray &bytes, const QString &encoding,
+                            const QList<quint64> &unmapped) {
+            QTest::addRow("%s, AVX2", name) << bytes << encoding << unmapped << TByteScanPath::Avx2;
+            QTest::addRow("%s, words", name) << bytes << encoding << unmapped << TByteScanPath::Table;
+        };
         const QString text = QStringLiteral("Grüße – “naïve” 𝄞 € 日本語 ok\r\n");
-        QTest::newRow("Windows-1252") << Encoded(QStringLiteral("Grüße – “naïve” € ok\r\n"), "windows-1252")
-                                      << "windows-1252" << QList<quint64>();
-        QTest::newRow("ISO-8859-2") << Encoded(QStringLiteral("Łódź, żółw\n"), "ISO-8859-2") << "iso-8859-2"
-                                    << QList<quint64>();
-        QTest::newRow("UTF-16LE, a pair") << Encoded(text, "UTF-16LE") << "UTF-16LE" << QList<quint64>();
+        row("Windows-1252", Encoded(QStringLiteral("Grüße – “naïve” € ok\r\n"), "windows-1252"), "windows-1252", {});
+        // Every byte value, after runs of ASCII of every length from none
+        // to past two blocks, and so on both sides of each block's end.
+        QByteArray everyByte;
+        for (int value = 0; value < 256; ++value) {
+            everyByte += QByteArray((value * 7) % 71, char('a' + value % 26));
+            everyByte += char((value * 37) % 256);
+        }
+        row("Windows-1252, every byte", everyByte, "windows-1252", {});
+        row("ISO-8859-1, every byte", everyByte, "ISO-8859-1", {});
+        // EBCDIC: ASCII is not kept as it is.
+        row("IBM037, every byte", everyByte, "ibm-37", {});
+        row("ISO-8859-2", Encoded(QStringLiteral("Łódź, żółw\n"), "ISO-8859-2"), "iso-8859-2", {});
+        row("Windows-1253, unmapped", QByteArray("a\xD2" "b\xFF"), "windows-1253", {1, 3});
+        row("Windows-1253, unmapped far in", QByteArray(100, 'x') + "\xD2" + QByteArray(69, 'y') + "\xFF\xE1"
+                                                  + QByteArray(40, 'z'),
+            "windows-1253", {100, 170});
+        QTest::newRow("UTF-16LE, a pair") << Encoded(text, "UTF-16LE") << "UTF-16LE" << QList<quint64>()
+                                          << TByteScanPath::Avx2;
         QTest::newRow("UTF-16BE with BOM") << Encoded(QStringLiteral("\uFEFF") + text, "UTF-16BE") << "UTF-16BE"
-                                           << QList<quint64>();
+                                           << QList<quint64>() << TByteScanPath::Avx2;
         QTest::newRow("Shift_JIS") << Encoded(QStringLiteral("日本語のテキスト\n"), "Shift_JIS") << "Shift_JIS"
-                                   << QList<quint64>();
-        QTest::newRow("Windows-1253, unmapped") << QByteArray("a\xD2" "b\xFF") << "windows-1253"
-                                                << QList<quint64>{1, 3};
-        QTest::newRow("Shift_JIS, unmapped") << QByteArray("\x82\xA0z\xFF") << "Shift_JIS" << QList<quint64>{3};
+                                   << QList<quint64>() << TByteScanPath::Avx2;
+        QTest::newRow("Shift_JIS, unmapped") << QByteArray("\x82\xA0z\xFF") << "Shift_JIS" << QList<quint64>{3}
+                                             << TByteScanPath::Avx2;
     }
     void convertsInPieces()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, encoding);
         QFETCH(QList<quint64>, unmapped);
+        QFETCH(TByteScanPath, path);
         QVERIFY(!bytes.isEmpty());
+        if (!ByteScanPathAvailable(path))
+            QSKIP("the processor lacks this path");
         const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
         std::string expected;
         if (unmapped.isEmpty()) {
@@ -115,16 +140,20 @@ private slots:
             QVERIFY(U_SUCCESS(error));
             expected.resize(std::size_t(length));
         }
+        TByteBuffer out;
         for (qsizetype split = 0; split <= bytes.size(); ++split) {
-            TUtf8Conversion conversion(encoding.toStdString());
-            std::string out;
+            TUtf8Conversion conversion(encoding.toStdString(), path);
+            // What a piece adds comes after what the buffer held.
+            out.Clear();
+            out.Append("before");
             conversion.Convert(data, std::size_t(split), false, out);
             conversion.Convert(data + split, std::size_t(bytes.size() - split), true, out);
             const std::vector<std::uint64_t> &offsets = conversion.UnmappedOffsets();
             QCOMPARE(QList<quint64>(offsets.begin(), offsets.end()), unmapped);
             QCOMPARE(conversion.UnmappedCount(), std::uint64_t(unmapped.size()));
             if (unmapped.isEmpty())
-                QCOMPARE(QByteArray::fromStdString(out), QByteArray::fromStdString(expected));
+                QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.Data()), qsizetype(out.Size())),
+                         "before" + QByteArray::fromStdString(expected));
         }
     }
 
