@@ -4,6 +4,7 @@
 #include "encodingguess.h"
 #include "utf8sequence.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -69,6 +70,8 @@ TConvertDialog::TConvertDialog(QWidget *parent, const TDocumentSpans &spans, con
     FChanges->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FSummary = new QLabel(this);
     FSummary->setWordWrap(true);
+    FMark = new QCheckBox(this);
+    FMark->setObjectName(QStringLiteral("MarkCheck"));
     FButtons = new QDialogButtonBox(this);
     FButtons->addButton(QStringLiteral("&Convert"), QDialogButtonBox::AcceptRole);
     FButtons->addButton(QStringLiteral("C&ancel"), QDialogButtonBox::RejectRole);
@@ -83,11 +86,24 @@ TConvertDialog::TConvertDialog(QWidget *parent, const TDocumentSpans &spans, con
     layout->addLayout(form);
     layout->addWidget(FChanges, 1);
     layout->addWidget(FSummary);
+    layout->addWidget(FMark);
     layout->addWidget(FButtons);
     resize(640, 420);
 
     connect(FEncoding, &QComboBox::currentIndexChanged, this, [this] { ShowPreview(); });
     ShowPreview();
+}
+
+std::string TConvertDialog::Encoding() const
+{
+    return FEncoding->currentData().toString().toStdString();
+}
+
+TByteOrderMark TConvertDialog::Mark() const
+{
+    if (!FMark->isChecked() || !FConversion)
+        return TByteOrderMark::Keep;
+    return FConversion->MarkAtStart ? TByteOrderMark::Remove : TByteOrderMark::Add;
 }
 
 void TConvertDialog::ShowPreview()
@@ -103,6 +119,11 @@ void TConvertDialog::ShowPreview()
         return;
     }
     const TConversionPreview &preview = *FConversion;
+    // The mark stays as it is unless asked: the choice offered is the
+    // change there is to make.
+    FMark->setText(preview.MarkAtStart ? QStringLiteral("&Remove the byte-order mark")
+                                       : QStringLiteral("Add a &byte-order mark (EF BB BF)"));
+    FMark->setChecked(false);
     QList<QTreeWidgetItem *> rows;
     for (std::size_t i = 0; i < preview.Changes.size() && i < kRowsShown; ++i) {
         const TConversionChange &change = preview.Changes[i];
@@ -116,10 +137,9 @@ void TConvertDialog::ShowPreview()
     FChanges->addTopLevelItems(rows);
     const bool unmapped = preview.Unmapped > 0;
     FButtons->buttons().first()->setEnabled(!unmapped);
-    QString summary = QStringLiteral("%1 distinct change(s); %2 bytes become %3.")
+    QString summary = QStringLiteral("%1 distinct change(s) in %2 bytes.")
                           .arg(preview.Changes.size())
-                          .arg(TotalSize(FSpans))
-                          .arg(preview.Result.Size());
+                          .arg(TotalSize(FSpans));
     if (unmapped)
         summary = QStringLiteral("%1 does not map %2 byte sequence(s) of this document (the first at 0x%3): "
                                  "choose another encoding.")

@@ -1,15 +1,18 @@
 // "Convert to UTF-8": the source encoding (the one the document looks like
-// first), and a preview of what the conversion changes, before anything
-// changes. OK hands the chosen conversion back.
+// first), a preview of what the conversion changes, before anything
+// changes, and whether to add a byte-order mark (or, when the result would
+// begin with one, to remove it). OK hands the chosen conversion back.
 #pragma once
 
 #include "conversionpreview.h"
 #include "documentspans.h"
+#include "utf8conversion.h"
 
 #include <QDialog>
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTreeWidget;
@@ -22,8 +25,10 @@ public:
     // guessed: the encoding the document looks like; empty when unknown.
     TConvertDialog(QWidget *parent, const TDocumentSpans &spans, const std::string &guessed);
 
-    // The conversion shown when OK was pressed.
-    const std::optional<TConversionPreview> &Conversion() const { return FConversion; }
+    // The conversion chosen: the encoding (ICU's name) and what becomes of
+    // the byte-order mark.
+    std::string Encoding() const;
+    TByteOrderMark Mark() const;
 
     // The encodings offered, in the order shown after the guessed one.
     static const std::vector<std::string> &Encodings();
@@ -35,6 +40,7 @@ private:
     QComboBox *FEncoding = nullptr;
     QTreeWidget *FChanges = nullptr;
     QLabel *FSummary = nullptr;
+    QCheckBox *FMark = nullptr;
     QDialogButtonBox *FButtons = nullptr;
     std::optional<TConversionPreview> FConversion;
 };

@@ -202,7 +202,7 @@ QString TFixCommands::FixAll()
     return done;
 }
 
-QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
+QString TFixCommands::ConvertToUtf8(const TConvertedText &conversion)
 {
     const QString encoding = QString::fromStdString(DisplayEncodingName(conversion.Encoding));
     if (conversion.Unmapped > 0) {
@@ -228,8 +228,11 @@ QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
     Replace(difference.Prefix, oldLength, data + difference.Prefix, newLength);
     FEditor->ResetSelection(true);
     FEditor->Seek(0, 0);
-    return QStringLiteral("Converted from %1 to UTF-8: %2 bytes, now %3 (Ctrl+Z undoes it)")
-        .arg(encoding)
+    const QString mark = conversion.MarkChange == TByteOrderMark::Add      ? QStringLiteral(" with a byte-order mark")
+                         : conversion.MarkChange == TByteOrderMark::Remove ? QStringLiteral(" without its byte-order mark")
+                                                                           : QString();
+    return QStringLiteral("Converted from %1 to UTF-8%2: %3 bytes, now %4 (Ctrl+Z undoes it)")
+        .arg(encoding, mark)
         .arg(TotalSize(spans))
         .arg(conversion.Result.Size());
 }

@@ -18,6 +18,7 @@
 #include "statusline.h"
 #include "utf8scan.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -179,12 +180,20 @@ std::string TForm1::EncodingHint() const
 void TForm1::ShowConvertDialog()
 {
     TConvertDialog dialog(this, HexEditor1->DataSpans(), FEncodingGuess.Name);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Conversion())
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    ShowCommandResult(ConvertDocument(*dialog.Conversion()));
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TConvertedText converted = ConvertText(HexEditor1->DataSpans(), dialog.Encoding(), dialog.Mark());
+        QApplication::restoreOverrideCursor();
+        ShowCommandResult(ConvertDocument(converted));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        HandleException();
+    }
 }
 
-QString TForm1::ConvertDocument(const TConversionPreview &conversion)
+QString TForm1::ConvertDocument(const TConvertedText &conversion)
 {
     const QString result = FFixes->ConvertToUtf8(conversion);
     if (conversion.Unmapped > 0 || HexEditor1->ReadOnlyView())

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -30,12 +31,14 @@ TConversionPreview PreviewConversion(const TDocumentSpans &spans, const std::str
 {
     TUtf8Conversion conversion(encoding);
     TConversionPreview preview;
-    conversion.Convert(spans[0].Data, spans[0].Size, spans[1].Size == 0, preview.Result);
+    TByteBuffer result;
+    conversion.Convert(spans[0].Data, spans[0].Size, spans[1].Size == 0, result);
     if (spans[1].Size > 0)
-        conversion.Convert(spans[1].Data, spans[1].Size, true, preview.Result);
+        conversion.Convert(spans[1].Data, spans[1].Size, true, result);
     preview.Unmapped = conversion.UnmappedCount();
     preview.UnmappedOffsets = conversion.UnmappedOffsets();
     preview.Encoding = conversion.Encoding();
+    preview.MarkAtStart = result.Size() >= 3 && std::memcmp(result.Data(), "\xEF\xBB\xBF", 3) == 0;
 
     if (conversion.ByteByByte()) {
         std::array<TConversionChange, 128> tally;
@@ -52,8 +55,8 @@ TConversionPreview PreviewConversion(const TDocumentSpans &spans, const std::str
         // The characters outside ASCII of the result, by first occurrence
         // there (offsets in the result, as the document's differ).
         std::map<std::string, TConversionChange> seen;
-        const std::uint8_t *data = preview.Result.Data();
-        const std::size_t size = preview.Result.Size();
+        const std::uint8_t *data = result.Data();
+        const std::size_t size = result.Size();
         for (std::size_t at = 0; at < size;) {
             if (data[at] < 0x80) {
                 ++at;

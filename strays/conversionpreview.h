@@ -4,7 +4,6 @@
 // byte a character list the characters of the result instead.
 #pragma once
 
-#include "bytebuffer.h"
 #include "documentspans.h"
 
 #include <cstdint>
@@ -20,7 +19,7 @@ struct TConversionChange {
 
 struct TConversionPreview {
     std::vector<TConversionChange> Changes; // by first occurrence
-    TByteBuffer Result;                     // the converted document
+    bool MarkAtStart = false;               // the result begins with a byte-order mark
     std::uint64_t Unmapped = 0;             // byte sequences the encoding does not map
     std::vector<std::uint64_t> UnmappedOffsets;
     std::string Encoding;                   // the encoding's name as IANA lists it

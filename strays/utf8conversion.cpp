@@ -245,11 +245,11 @@ std::size_t TUtf8Conversion::ConvertFirstCharacter(const std::uint8_t *data, std
     const bool marked = first.substr(0, mark.size()) == mark;
     if (FMark == TByteOrderMark::Add && !marked && FUnmapped.Count == 0) {
         out.Append(mark);
-        FMarkChanged = true;
+        FMarkChange = TByteOrderMark::Add;
     }
     if (FMark == TByteOrderMark::Remove && marked) {
         out.Append(first.substr(mark.size()));
-        FMarkChanged = true;
+        FMarkChange = TByteOrderMark::Remove;
     } else {
         out.Append(first);
     }
@@ -341,4 +341,23 @@ void TUtf8Conversion::AppendUnits(const char16_t *units, std::size_t count, TByt
     u_strToUTF8(write, int32_t(length * 3), &written, reinterpret_cast<const UChar *>(from), int32_t(length),
                 &error);
     out.Extend(U_SUCCESS(error) ? std::size_t(written) : 0);
+}
+
+TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encoding, TByteOrderMark mark)
+{
+    TUtf8Conversion conversion(encoding);
+    conversion.SetByteOrderMark(mark);
+    TConvertedText converted;
+    // Room for text that grows by half at once: growing the buffer later
+    // moves it.
+    const std::size_t size = TotalSize(spans);
+    converted.Result.Reserve(size + size / 2 + kRoomStep);
+    conversion.Convert(spans[0].Data, spans[0].Size, spans[1].Size == 0, converted.Result);
+    if (spans[1].Size > 0)
+        conversion.Convert(spans[1].Data, spans[1].Size, true, converted.Result);
+    converted.Unmapped = conversion.UnmappedCount();
+    converted.UnmappedOffsets = conversion.UnmappedOffsets();
+    converted.Encoding = conversion.Encoding();
+    converted.MarkChange = conversion.ByteOrderMarkChange();
+    return converted;
 }

@@ -9,6 +9,7 @@
 
 #include "bytebuffer.h"
 #include "byteclassscan.h"
+#include "documentspans.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,9 @@ public:
 
     // The byte-order mark's fate; set before the first Convert.
     void SetByteOrderMark(TByteOrderMark mark) { FMark = mark; }
-    // Whether the result got a mark it did not have, or lost one.
-    bool ByteOrderMarkChanged() const { return FMarkChanged; }
+    // What was done to the mark: Add or Remove, or Keep when the result
+    // was as asked already.
+    TByteOrderMark ByteOrderMarkChange() const { return FMarkChange; }
 
     // The number of unmapped byte sequences so far, and the offsets of the
     // first ones (at most kOffsetsKept).
@@ -89,7 +91,7 @@ private:
     char16_t FHeldSurrogate = 0;      // a lead surrogate whose trail comes next
     TByteOrderMark FMark = TByteOrderMark::Keep;
     bool FMarkPending = true;         // the result's first character is still to come
-    bool FMarkChanged = false;
+    TByteOrderMark FMarkChange = TByteOrderMark::Keep;
     TByteBuffer FFirst;               // the first character, converted alone
     // Single-byte encodings go through a table of each byte's UTF-8, made
     // by the converter itself: the same result at memory speed.
@@ -102,3 +104,17 @@ private:
     std::uint32_t FPacked[256] = {};
     std::uint8_t FPackedLength[256] = {};
 };
+
+// A whole document converted: the result, and the unmapped byte sequences
+// that forbid using it.
+struct TConvertedText {
+    TByteBuffer Result;
+    std::uint64_t Unmapped = 0;
+    std::vector<std::uint64_t> UnmappedOffsets; // the first ones
+    std::string Encoding;                       // the encoding's name as IANA lists it
+    TByteOrderMark MarkChange = TByteOrderMark::Keep; // a byte-order mark added or removed
+};
+
+// Raises std::invalid_argument for an encoding ICU does not know.
+TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encoding,
+                           TByteOrderMark mark = TByteOrderMark::Keep);

@@ -3,7 +3,7 @@
 // Always allow; each change is one undo step, undone and redone whole.
 #include "application.h"
 #include "configuration.h"
-#include "conversionpreview.h"
+#include "convertdialog.h"
 #include "dialogs.h"
 #include "documentstatistics.h"
 #include "hexeditor.h"
@@ -12,7 +12,11 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -250,11 +254,11 @@ private slots:
         QTRY_VERIFY2(FForm->StatusLine1->EncodingHintText().startsWith(QStringLiteral("Looks like Windows-1252")),
                      qPrintable(FForm->StatusLine1->EncodingHintText()));
 
-        const QString refused = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "Shift_JIS"));
+        const QString refused = FForm->ConvertDocument(ConvertText(Editor().DataSpans(), "Shift_JIS"));
         QVERIFY2(refused.startsWith(QStringLiteral("Not converted:")), qPrintable(refused));
         QCOMPARE(Document(Editor()), latin);
 
-        const QString done = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "windows-1252"));
+        const QString done = FForm->ConvertDocument(ConvertText(Editor().DataSpans(), "windows-1252"));
         QVERIFY2(done.startsWith(QStringLiteral("Converted from Windows-1252 to UTF-8")), qPrintable(done));
         QCOMPARE(Document(Editor()), utf8);
         QCOMPARE(FForm->Statistics()->Marking().Encoding(), TEncoding::Utf8);
@@ -263,6 +267,53 @@ private slots:
         QCOMPARE(Document(Editor()), latin);
         Editor().Redo();
         QCOMPARE(Document(Editor()), utf8);
+    }
+
+    // Ctrl+Shift+U's dialog offers to add a byte-order mark, or to remove
+    // the one the result would begin with; ticked, the mark changes in the
+    // conversion's one undo step, and unticked it stays as it was.
+    void convertsWithTheByteOrderMarkAsTicked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QByteArray>("converted");
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray latin("Le caf\xE9 \xE9tait ferm\xE9.\r\n");
+        const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("h\0\xE9\0\r\0\n\0", 8);
+        const QByteArray utf8 = QString::fromUtf8("Le café était fermé.\r\n").toUtf8();
+        const QString add = QStringLiteral("Add a &byte-order mark (EF BB BF)");
+        const QString remove = QStringLiteral("&Remove the byte-order mark");
+        QTest::newRow("added") << latin << "windows-1252" << true << add << bom + utf8;
+        QTest::newRow("none added") << latin << "windows-1252" << false << add << utf8;
+        QTest::newRow("removed") << utf16 << "UTF-16LE" << true << remove << QByteArray("h\xC3\xA9\r\n");
+        QTest::newRow("kept") << utf16 << "UTF-16LE" << false << remove << bom + "h\xC3\xA9\r\n";
+    }
+    void convertsWithTheByteOrderMarkAsTicked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(bool, tick);
+        QFETCH(QString, offered);
+        QFETCH(QByteArray, converted);
+        Open(QStringLiteral("Bytes"), bytes);
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TConvertDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("EncodingCombo"));
+            combo->setCurrentIndex(combo->findData(encoding));
+            auto *mark = dialog->findChild<QCheckBox *>(QStringLiteral("MarkCheck"));
+            shown = mark->text();
+            mark->setChecked(tick);
+            dialog->findChild<QDialogButtonBox *>()->buttons().first()->click();
+        });
+        FForm->ShowConvertDialog();
+        QCOMPARE(shown, offered);
+        QCOMPARE(Document(Editor()), converted);
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), bytes);
     }
 };
 

@@ -31,6 +31,7 @@ TDocumentSpans Spans(const QByteArray &bytes)
 } // namespace
 
 Q_DECLARE_METATYPE(TByteScanPath)
+Q_DECLARE_METATYPE(TByteOrderMark)
 
 class TestEncodings : public QObject {
     Q_OBJECT
@@ -154,6 +155,57 @@ private slots:
             if (unmapped.isEmpty())
                 QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.Data()), qsizetype(out.Size())),
                          "before" + QByteArray::fromStdString(expected));
+        }
+    }
+
+    // The byte-order mark at the start of the result is added or removed
+    // as asked, wherever the pieces are cut, and never a second time.
+    void addsOrRemovesTheByteOrderMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<TByteOrderMark>("mark");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<TByteOrderMark>("change");
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("h\0\xE9\0\r\0\n\0", 8);
+        const QByteArray latin("h\xE9\r\n");
+        const QByteArray utf8("h\xC3\xA9\r\n");
+        QTest::newRow("UTF-16LE, kept") << utf16 << "UTF-16LE" << TByteOrderMark::Keep << bom + utf8
+                                        << TByteOrderMark::Keep;
+        QTest::newRow("UTF-16LE, removed") << utf16 << "UTF-16LE" << TByteOrderMark::Remove << utf8
+                                           << TByteOrderMark::Remove;
+        QTest::newRow("UTF-16LE, not added twice") << utf16 << "UTF-16LE" << TByteOrderMark::Add << bom + utf8
+                                                   << TByteOrderMark::Keep;
+        QTest::newRow("Windows-1252, added") << latin << "windows-1252" << TByteOrderMark::Add << bom + utf8
+                                             << TByteOrderMark::Add;
+        QTest::newRow("Windows-1252, none to remove") << latin << "windows-1252" << TByteOrderMark::Remove << utf8
+                                                      << TByteOrderMark::Keep;
+        // A mark later in the text is a character like any other.
+        QTest::newRow("UTF-16LE, a mark inside stays")
+            << QByteArray("a\0\xFF\xFE", 4) << "UTF-16LE" << TByteOrderMark::Remove << "a" + bom
+            << TByteOrderMark::Keep;
+        QTest::newRow("nothing, added") << QByteArray() << "windows-1252" << TByteOrderMark::Add << bom
+                                        << TByteOrderMark::Add;
+    }
+    void addsOrRemovesTheByteOrderMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(TByteOrderMark, mark);
+        QFETCH(QByteArray, expected);
+        QFETCH(TByteOrderMark, change);
+        const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+        TByteBuffer out;
+        for (qsizetype split = 0; split <= bytes.size(); ++split) {
+            TUtf8Conversion conversion(encoding.toStdString());
+            conversion.SetByteOrderMark(mark);
+            out.Clear();
+            conversion.Convert(data, std::size_t(split), false, out);
+            conversion.Convert(data + split, std::size_t(bytes.size() - split), true, out);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.Data()), qsizetype(out.Size())), expected);
+            QCOMPARE(conversion.ByteOrderMarkChange(), change);
+            QCOMPARE(conversion.UnmappedCount(), std::uint64_t(0));
         }
     }
 
