@@ -106,6 +106,8 @@ void TForm1::CheckEncodingHint()
     FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
     // A sample of 64 KiB through ICU's detection, once per load.
     FEncodingGuess = FLooksLikeUtf8 ? TEncodingGuess{} : GuessEncoding(HexEditor1->DataSpans());
+    // Bytes mode names bytes through the code page the hint names.
+    FStatistics->Marking().SetDetectedEncoding(FEncodingGuess);
     // Encoding=Auto: each document in the mode it looks like.
     if (FMarkingSettings.Encoding == TEncoding::Auto) {
         TMarkingMode &mode = FStatistics->Marking();
@@ -201,6 +203,7 @@ QString TForm1::ConvertDocument(const TConvertedText &conversion)
     // What was converted is UTF-8 now: it is marked as such, and the hint
     // about its old encoding goes.
     FEncodingGuess = {};
+    FStatistics->Marking().SetDetectedEncoding(FEncodingGuess);
     FLooksLikeUtf8 = true;
     TMarkingMode &mode = FStatistics->Marking();
     if (mode.Encoding() != TEncoding::Utf8) {

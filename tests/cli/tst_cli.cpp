@@ -1201,7 +1201,7 @@ void TestCli::fixesMojibakeAsTheDryRunListed()
 }
 
 // --check says once per file what encoding a file that is not UTF-8 looks
-// like, in text and in JSON.
+// like, in text and in JSON, and names its bytes through that code page.
 void TestCli::checkNamesTheLikelyEncoding()
 {
     const QString file = Path(QStringLiteral("russian.txt"));
@@ -1218,8 +1218,11 @@ void TestCli::checkNamesTheLikelyEncoding()
     const TRunResult text = Run(FDir.path(), {"--check", "--config=" + FConfig, "russian.txt"});
     QVERIFY2(text.Out.contains("russian.txt: looks like Windows-1251 (confidence "), text.Out.constData());
     QVERIFY2(text.Out.contains("--fix --convert-from=windows-1251"), text.Out.constData());
+    QVERIFY2(text.Out.contains("russian.txt:1:1: offset 0x0: 0xC2 CYRILLIC CAPITAL LETTER VE in Windows-1251 (C2)"),
+             text.Out.constData());
     const TRunResult json = Run(FDir.path(), {"--check", "--format=json", "--config=" + FConfig, "russian.txt"});
     QVERIFY2(json.Out.contains("\"detected\":\"windows-1251\",\"detectedConfidence\":"), json.Out.constData());
+    QVERIFY2(json.Out.contains("\"name\":\"0xF7 CYRILLIC SMALL LETTER CHE in Windows-1251\""), json.Out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
