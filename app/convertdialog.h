@@ -2,6 +2,11 @@
 // first), a preview of what the conversion changes, before anything
 // changes, and whether to add a byte-order mark (or, when the result would
 // begin with one, to remove it). OK hands the chosen conversion back.
+//
+// The dialog shows at once: the preview is worked out a slice at a time
+// while its events go on, over the whole document, and Convert waits for
+// it, since a byte the encoding does not map anywhere refuses the
+// conversion. The dialog is modal, so the document stays as it is.
 #pragma once
 
 #include "conversionpreview.h"
@@ -9,12 +14,13 @@
 #include "utf8conversion.h"
 
 #include <QDialog>
-#include <optional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QTimer;
 class QTreeWidget;
 class QDialogButtonBox;
 
@@ -33,8 +39,19 @@ public:
     // The encodings offered, in the order shown after the guessed one.
     static const std::vector<std::string> &Encodings();
 
+    // The bytes of the document one step of the preview looks at: a few
+    // milliseconds' work, so that the dialog answers while it counts.
+    static constexpr std::size_t kSliceBytes = std::size_t(4) << 20;
+
+    // Whether the preview of the encoding shown is complete.
+    bool PreviewDone() const { return FPreviewer && FPreviewer->Done(); }
+
 private:
-    void ShowPreview();
+    // Starts the preview of the encoding chosen.
+    void StartPreview();
+    // Works out the next slice; shows the changes once done.
+    void PreviewSlice();
+    void ShowChanges();
 
     TDocumentSpans FSpans;
     QComboBox *FEncoding = nullptr;
@@ -42,5 +59,7 @@ private:
     QLabel *FSummary = nullptr;
     QCheckBox *FMark = nullptr;
     QDialogButtonBox *FButtons = nullptr;
-    std::optional<TConversionPreview> FConversion;
+    QTimer *FSlices = nullptr;
+    std::unique_ptr<TConversionPreviewer> FPreviewer;
+    bool FMarkAtStart = false; // the result begins with a byte-order mark
 };

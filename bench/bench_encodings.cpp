@@ -6,9 +6,14 @@
 // conversion to UTF-8 against one memcpy of the result (convert_vs_memcpy).
 // Both write into memory written before: the conversion into the buffer of
 // its previous run (its first run, into fresh memory, is timed apart as
-// convert_fresh_s), the copy into a buffer filled once before.
+// convert_fresh_s), the copy into a buffer filled once before. Then the
+// preview the "Convert to UTF-8" dialog works out, a slice at a time: the
+// whole of it (preview_s) and its longest step (preview_step_max_ms), for
+// which the dialog's events wait.
 #include "bench.h"
 
+#include "conversionpreview.h"
+#include "convertdialog.h"
 #include "encodingguess.h"
 #include "utf8conversion.h"
 
@@ -92,6 +97,18 @@ int RunEncodingsBench(const TBenchOptions &options)
         copy.push_back(NowSeconds() - start);
         copyCpu.push_back(ThreadCpuSeconds() - cpuStart);
     }
+    std::vector<double> preview;
+    double longestStep = 0;
+    for (int i = 0; i < options.Repeat; ++i) {
+        const double start = NowSeconds();
+        TConversionPreviewer previewer(Whole(text), "windows-1252");
+        for (bool done = false; !done;) {
+            const double step = NowSeconds();
+            done = previewer.More(TConvertDialog::kSliceBytes);
+            longestStep = std::max(longestStep, NowSeconds() - step);
+        }
+        preview.push_back(NowSeconds() - start);
+    }
     // The first byte outside ASCII near the end: the sample is found by one
     // scan at memory speed.
     std::vector<std::uint8_t> late(text);
@@ -114,5 +131,7 @@ int RunEncodingsBench(const TBenchOptions &options)
     // The same by processor time, which waiting for another process does
     // not inflate.
     PrintFigure("convert_vs_memcpy_cpu", Median(convertCpu) / Median(copyCpu), "ratio");
+    PrintFigure("preview_s", Median(preview), "s");
+    PrintFigure("preview_step_max_ms", longestStep * 1000.0, "ms");
     return 0;
 }

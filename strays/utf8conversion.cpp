@@ -1,5 +1,7 @@
 #include "utf8conversion.h"
 
+#include "spanparts.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -360,4 +362,19 @@ TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encod
     converted.Encoding = conversion.Encoding();
     converted.MarkChange = conversion.ByteOrderMarkChange();
     return converted;
+}
+
+bool ConversionBeginsWithMark(const TDocumentSpans &spans, const std::string &encoding)
+{
+    // Whether removing it would change anything: the first character of any
+    // encoding comes from fewer bytes than these.
+    constexpr std::size_t kFirstBytes = 16;
+    TUtf8Conversion conversion(encoding);
+    conversion.SetByteOrderMark(TByteOrderMark::Remove);
+    TByteBuffer out;
+    const std::size_t size = TotalSize(spans);
+    const std::size_t end = std::min(size, kFirstBytes);
+    for (const TSpanPart &part : PartsOf(spans, 0, end))
+        conversion.Convert(part.Data, part.Size, part.Offset + part.Size == size, out);
+    return conversion.ByteOrderMarkChange() == TByteOrderMark::Remove;
 }

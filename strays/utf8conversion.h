@@ -118,3 +118,7 @@ struct TConvertedText {
 // Raises std::invalid_argument for an encoding ICU does not know.
 TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encoding,
                            TByteOrderMark mark = TByteOrderMark::Keep);
+
+// Whether the document's conversion would begin with a byte-order mark,
+// from its first bytes; raises std::invalid_argument as above.
+bool ConversionBeginsWithMark(const TDocumentSpans &spans, const std::string &encoding);

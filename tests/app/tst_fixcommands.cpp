@@ -16,8 +16,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 #include <unistd.h>
 
@@ -267,6 +269,44 @@ private slots:
         QCOMPARE(Document(Editor()), latin);
         Editor().Redo();
         QCOMPARE(Document(Editor()), utf8);
+    }
+
+    // The dialog shows before it has looked through a large document, with
+    // Convert waiting for the whole of it: a byte the encoding does not map
+    // at the very end keeps it off. Each change says where it first stands.
+    void theConvertDialogLooksThroughTheWholeDocumentWhileItShows()
+    {
+        QByteArray big(9 << 20, 'a');
+        big[5] = '\xE9';
+        big[10] = '\n';
+        big[12] = '\x93';
+        big[big.size() - 3] = '\n';
+        big[big.size() - 1] = '\xD2';
+        Open(QStringLiteral("Bytes"), big);
+        TConvertDialog dialog(FForm.get(), Editor().DataSpans(), "windows-1253");
+        QAbstractButton *convert = dialog.findChild<QDialogButtonBox *>()->buttons().first();
+        auto *summary = dialog.findChild<QLabel *>(QStringLiteral("SummaryLabel"));
+        QVERIFY(!dialog.PreviewDone());
+        QVERIFY(!convert->isEnabled());
+        QVERIFY2(summary->text().startsWith(QStringLiteral("Looking through the document")), qPrintable(summary->text()));
+        QTRY_VERIFY(dialog.PreviewDone());
+        QVERIFY(!convert->isEnabled());
+        QCOMPARE(summary->text(), QStringLiteral("Windows-1253 does not map 1 byte sequence(s) of this document (the "
+                                                 "first at 3:2 (0x8FFFFF)): choose another encoding."));
+        QStringList rows;
+        const QTreeWidget *changes = dialog.findChild<QTreeWidget *>(QStringLiteral("ChangesList"));
+        for (int i = 0; i < changes->topLevelItemCount(); ++i)
+            rows << changes->topLevelItem(i)->text(0) + " | " + changes->topLevelItem(i)->text(2) + " | "
+                        + changes->topLevelItem(i)->text(3);
+        QCOMPARE(rows, (QStringList{"E9 | 1 | 1:6 (0x5)", "93 | 1 | 2:2 (0xC)", "D2 | 1 | 3:2 (0x8FFFFF)"}));
+
+        // Another encoding starts over.
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("EncodingCombo"));
+        combo->setCurrentIndex(combo->findData(QStringLiteral("windows-1252")));
+        QVERIFY(!dialog.PreviewDone());
+        QTRY_VERIFY(dialog.PreviewDone());
+        QVERIFY(convert->isEnabled());
+        QCOMPARE(summary->text(), QStringLiteral("3 distinct change(s) in 9437184 bytes."));
     }
 
     // Ctrl+Shift+U's dialog offers to add a byte-order mark, or to remove

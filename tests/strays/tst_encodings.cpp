@@ -1,6 +1,7 @@
 // Files in another encoding: what ICU's detection makes of real sentences,
 // and the conversion to UTF-8 in pieces, against ICU's own conversion of
 // the whole text.
+#include "conversionpreview.h"
 #include "encodingguess.h"
 #include "utf8conversion.h"
 
@@ -26,6 +27,22 @@ TDocumentSpans Spans(const QByteArray &bytes)
 {
     return {TByteSpan{reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
             TByteSpan{}};
+}
+
+// A change as "E9 é ×2 at 1:2 (0x1)", or "- 日 ×2 at 1:1" for a character
+// of the result.
+QString ChangeText(const TConversionChange &change)
+{
+    QString text = change.Bytes.empty() ? QStringLiteral("-")
+                                        : QString::fromLatin1(QByteArray::fromStdString(change.Bytes).toHex(' ').toUpper());
+    text += QStringLiteral(" %1 ×%2 at %3:%4")
+                .arg(change.Character.empty() ? QStringLiteral("(unmapped)") : QString::fromStdString(change.Character))
+                .arg(change.Count)
+                .arg(change.First.Line)
+                .arg(change.First.Column);
+    if (change.Offset)
+        text += QStringLiteral(" (0x%1)").arg(*change.Offset, 0, 16);
+    return text;
 }
 
 } // namespace
@@ -206,6 +223,63 @@ private slots:
             QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.Data()), qsizetype(out.Size())), expected);
             QCOMPARE(conversion.ByteOrderMarkChange(), change);
             QCOMPARE(conversion.UnmappedCount(), std::uint64_t(0));
+        }
+    }
+
+    // The preview lists each change with its count and where it first
+    // stands, the same whatever the slices it is worked out in; what the
+    // encoding does not map is counted over the whole document.
+    void previewsTheChanges_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<quint64>("unmapped");
+        QTest::addColumn<qint64>("firstUnmapped"); // -1: none
+        QTest::newRow("Windows-1252, three kinds of line end")
+            << QByteArray("a\xE9\r\nb\x93\rc\x94\x93\nd\xE9") << "windows-1252"
+            << QStringList{"E9 é ×2 at 1:2 (0x1)", "93 “ ×2 at 2:2 (0x5)", "94 ” ×1 at 3:2 (0x8)"} << quint64(0)
+            << qint64(-1);
+        QTest::newRow("Windows-1253, unmapped") << QByteArray("ab\n\xD2x\xFF\xD2\xE1") << "windows-1253"
+                                                << QStringList{"D2 (unmapped) ×2 at 2:1 (0x3)",
+                                                               "FF (unmapped) ×1 at 2:3 (0x5)", "E1 α ×1 at 2:5 (0x7)"}
+                                                << quint64(3) << qint64(3);
+        QTest::newRow("Shift_JIS, characters of the result")
+            << Encoded(QStringLiteral("日本\r\n語と日本\n"), "Shift_JIS") << "Shift_JIS"
+            << QStringList{"- 日 ×2 at 1:1", "- 本 ×2 at 1:2", "- 語 ×1 at 2:1", "- と ×1 at 2:2"} << quint64(0)
+            << qint64(-1);
+        QTest::newRow("UTF-16LE") << Encoded(QStringLiteral("a\ré\r\nxé\n𝄞"), "UTF-16LE") << "UTF-16LE"
+                                  << QStringList{"- é ×2 at 2:1", "- 𝄞 ×1 at 4:1"} << quint64(0) << qint64(-1);
+        QTest::newRow("Shift_JIS, unmapped") << QByteArray("\x82\xA0z\xFF") << "Shift_JIS"
+                                             << QStringList{"- あ ×1 at 1:1"} << quint64(1) << qint64(3);
+        QTest::newRow("ASCII") << QByteArray("plain\n") << "windows-1252" << QStringList() << quint64(0)
+                               << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << "UTF-16LE" << QStringList() << quint64(0) << qint64(-1);
+    }
+    void previewsTheChanges()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QStringList, changes);
+        QFETCH(quint64, unmapped);
+        QFETCH(qint64, firstUnmapped);
+        // The document in two pieces, cut in its middle, as the window holds it.
+        const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+        const std::size_t half = std::size_t(bytes.size()) / 2;
+        const TDocumentSpans spans{TByteSpan{data, half}, TByteSpan{data + half, std::size_t(bytes.size()) - half}};
+        for (const std::size_t slice : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1) << 20}) {
+            TConversionPreviewer previewer(spans, encoding.toStdString());
+            int steps = 0;
+            while (!previewer.More(slice))
+                QVERIFY(++steps <= bytes.size());
+            QCOMPARE(previewer.Percent(), 100);
+            const TConversionPreview &preview = previewer.Preview();
+            QStringList texts;
+            for (const TConversionChange &change : preview.Changes)
+                texts << ChangeText(change);
+            QCOMPARE(texts, changes);
+            QCOMPARE(preview.Unmapped, unmapped);
+            QCOMPARE(preview.FirstUnmapped ? qint64(*preview.FirstUnmapped) : qint64(-1), firstUnmapped);
         }
     }
 
