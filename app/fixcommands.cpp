@@ -202,7 +202,7 @@ QString TFixCommands::FixAll()
     return done;
 }
 
-QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
+QString TFixCommands::ConvertToUtf8(const TConvertedText &conversion)
 {
     const QString encoding = QString::fromStdString(DisplayEncodingName(conversion.Encoding));
     if (conversion.Unmapped > 0) {
@@ -217,10 +217,10 @@ QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
     if (FEditor->ReadOnlyView())
         return QStringLiteral("The document is read-only");
     const TDocumentSpans spans = FEditor->DataSpans();
-    const auto *data = reinterpret_cast<const std::uint8_t *>(conversion.Result.data());
-    const TDifference difference = DifferenceOf(spans, data, conversion.Result.size());
+    const std::uint8_t *data = conversion.Result.Data();
+    const TDifference difference = DifferenceOf(spans, data, conversion.Result.Size());
     const std::size_t oldLength = TotalSize(spans) - difference.Prefix - difference.Suffix;
-    const std::size_t newLength = conversion.Result.size() - difference.Prefix - difference.Suffix;
+    const std::size_t newLength = conversion.Result.Size() - difference.Prefix - difference.Suffix;
     if (oldLength == newLength && oldLength == 0)
         return QStringLiteral("Nothing to convert: the document reads the same in UTF-8");
     if (oldLength != newLength && !FEditor->CanInsert())
@@ -228,10 +228,13 @@ QString TFixCommands::ConvertToUtf8(const TConversionPreview &conversion)
     Replace(difference.Prefix, oldLength, data + difference.Prefix, newLength);
     FEditor->ResetSelection(true);
     FEditor->Seek(0, 0);
-    return QStringLiteral("Converted from %1 to UTF-8: %2 bytes, now %3 (Ctrl+Z undoes it)")
-        .arg(encoding)
+    const QString mark = conversion.MarkChange == TByteOrderMark::Add      ? QStringLiteral(" with a byte-order mark")
+                         : conversion.MarkChange == TByteOrderMark::Remove ? QStringLiteral(" without its byte-order mark")
+                                                                           : QString();
+    return QStringLiteral("Converted from %1 to UTF-8%2: %3 bytes, now %4 (Ctrl+Z undoes it)")
+        .arg(encoding, mark)
         .arg(TotalSize(spans))
-        .arg(conversion.Result.size());
+        .arg(conversion.Result.Size());
 }
 
 QString TFixCommands::Remove()

@@ -7,8 +7,8 @@
 // returns the text the status line shows.
 #pragma once
 
-#include "conversionpreview.h"
 #include "markingmode.h"
+#include "utf8conversion.h"
 
 #include <QString>
 
@@ -31,7 +31,7 @@ public:
     QString AlwaysAllow(const QString &configFile);
     // The whole document becomes its conversion to UTF-8, as one undo
     // step; nothing changes when the encoding leaves bytes unmapped.
-    QString ConvertToUtf8(const TConversionPreview &conversion);
+    QString ConvertToUtf8(const TConvertedText &conversion);
 
 private:
     const TMarkingMode &Mode() const;

@@ -24,7 +24,7 @@ class TRange;
 class TDocumentStatistics;
 class TFindBar;
 class TInventoryPanel;
-struct TConversionPreview;
+struct TConvertedText;
 class TStatusLine;
 class TFixCommands;
 struct TMarkValue;
@@ -99,7 +99,7 @@ public:
     void ShowConvertDialog();
     // The document becomes its conversion, as one undo step, and is marked
     // as UTF-8 from then on; returns what the status line shows.
-    QString ConvertDocument(const TConversionPreview &conversion);
+    QString ConvertDocument(const TConvertedText &conversion);
     // The fixes at the cursor (F4, Shift+F4 and the context menus); each
     // shows its outcome in the status line.
     void FixAtCursor();

@@ -18,6 +18,7 @@
 #include "statusline.h"
 #include "utf8scan.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -105,6 +106,8 @@ void TForm1::CheckEncodingHint()
     FLooksLikeUtf8 = LooksLikeUtf8(HexEditor1->DataSpans());
     // A sample of 64 KiB through ICU's detection, once per load.
     FEncodingGuess = FLooksLikeUtf8 ? TEncodingGuess{} : GuessEncoding(HexEditor1->DataSpans());
+    // Bytes mode names bytes through the code page the hint names.
+    FStatistics->Marking().SetDetectedEncoding(FEncodingGuess);
     // Encoding=Auto: each document in the mode it looks like.
     if (FMarkingSettings.Encoding == TEncoding::Auto) {
         TMarkingMode &mode = FStatistics->Marking();
@@ -179,12 +182,20 @@ std::string TForm1::EncodingHint() const
 void TForm1::ShowConvertDialog()
 {
     TConvertDialog dialog(this, HexEditor1->DataSpans(), FEncodingGuess.Name);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Conversion())
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    ShowCommandResult(ConvertDocument(*dialog.Conversion()));
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TConvertedText converted = ConvertText(HexEditor1->DataSpans(), dialog.Encoding(), dialog.Mark());
+        QApplication::restoreOverrideCursor();
+        ShowCommandResult(ConvertDocument(converted));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        HandleException();
+    }
 }
 
-QString TForm1::ConvertDocument(const TConversionPreview &conversion)
+QString TForm1::ConvertDocument(const TConvertedText &conversion)
 {
     const QString result = FFixes->ConvertToUtf8(conversion);
     if (conversion.Unmapped > 0 || HexEditor1->ReadOnlyView())
@@ -192,6 +203,7 @@ QString TForm1::ConvertDocument(const TConversionPreview &conversion)
     // What was converted is UTF-8 now: it is marked as such, and the hint
     // about its old encoding goes.
     FEncodingGuess = {};
+    FStatistics->Marking().SetDetectedEncoding(FEncodingGuess);
     FLooksLikeUtf8 = true;
     TMarkingMode &mode = FStatistics->Marking();
     if (mode.Encoding() != TEncoding::Utf8) {

@@ -4,8 +4,16 @@
 // its encoding (detect_s; it samples, so it must not grow with the size,
 // also when the first byte outside ASCII comes late: detect_late_s), and its
 // conversion to UTF-8 against one memcpy of the result (convert_vs_memcpy).
+// Both write into memory written before: the conversion into the buffer of
+// its previous run (its first run, into fresh memory, is timed apart as
+// convert_fresh_s), the copy into a buffer filled once before. Then the
+// preview the "Convert to UTF-8" dialog works out, a slice at a time: the
+// whole of it (preview_s) and its longest step (preview_step_max_ms), for
+// which the dialog's events wait.
 #include "bench.h"
 
+#include "conversionpreview.h"
+#include "convertdialog.h"
 #include "encodingguess.h"
 #include "utf8conversion.h"
 
@@ -58,20 +66,48 @@ int RunEncodingsBench(const TBenchOptions &options)
         guess = GuessEncoding(Whole(text));
         detect.push_back(NowSeconds() - start);
     }
-    std::string result;
-    result.reserve(kSize + kSize / 8);
-    for (int i = 0; i < options.Repeat; ++i) {
-        result.clear();
+    // The first conversion writes into fresh memory, timed apart; then a
+    // conversion and a copy of its result take turns, so that other load on
+    // the machine falls on both alike.
+    // The result's memory is reserved once, as a caller that knows the
+    // size does: growing it on the way moves it, and the moved pages are
+    // slow to reach again on some systems.
+    TByteBuffer result;
+    result.Reserve(kSize + kSize / 4);
+    double fresh = 0;
+    {
         TUtf8Conversion conversion("windows-1252");
         const double start = NowSeconds();
         conversion.Convert(text.data(), text.size(), true, result);
-        convert.push_back(NowSeconds() - start);
+        fresh = NowSeconds() - start;
     }
-    std::vector<char> target(result.size());
+    std::vector<std::uint8_t> target(result.Size(), 1);
+    std::vector<double> convertCpu, copyCpu;
+    for (int i = 0; i < options.Repeat; ++i) {
+        result.Clear();
+        TUtf8Conversion conversion("windows-1252");
+        double start = NowSeconds();
+        double cpuStart = ThreadCpuSeconds();
+        conversion.Convert(text.data(), text.size(), true, result);
+        convert.push_back(NowSeconds() - start);
+        convertCpu.push_back(ThreadCpuSeconds() - cpuStart);
+        start = NowSeconds();
+        cpuStart = ThreadCpuSeconds();
+        std::memcpy(target.data(), result.Data(), result.Size());
+        copy.push_back(NowSeconds() - start);
+        copyCpu.push_back(ThreadCpuSeconds() - cpuStart);
+    }
+    std::vector<double> preview;
+    double longestStep = 0;
     for (int i = 0; i < options.Repeat; ++i) {
         const double start = NowSeconds();
-        std::memcpy(target.data(), result.data(), result.size());
-        copy.push_back(NowSeconds() - start);
+        TConversionPreviewer previewer(Whole(text), "windows-1252");
+        for (bool done = false; !done;) {
+            const double step = NowSeconds();
+            done = previewer.More(TConvertDialog::kSliceBytes);
+            longestStep = std::max(longestStep, NowSeconds() - step);
+        }
+        preview.push_back(NowSeconds() - start);
     }
     // The first byte outside ASCII near the end: the sample is found by one
     // scan at memory speed.
@@ -88,8 +124,14 @@ int RunEncodingsBench(const TBenchOptions &options)
     std::printf("detected %s (confidence %d)\n", guess.Name.c_str(), guess.Confidence);
     PrintFigure("detect_s", Median(detect), "s");
     PrintFigure("detect_late_s", Median(detectLate), "s");
+    PrintFigure("convert_fresh_s", fresh, "s");
     PrintFigure("convert_s", Median(convert), "s");
     PrintFigure("memcpy_result_s", Median(copy), "s");
     PrintFigure("convert_vs_memcpy", Median(convert) / Median(copy), "ratio");
+    // The same by processor time, which waiting for another process does
+    // not inflate.
+    PrintFigure("convert_vs_memcpy_cpu", Median(convertCpu) / Median(copyCpu), "ratio");
+    PrintFigure("preview_s", Median(preview), "s");
+    PrintFigure("preview_step_max_ms", longestStep * 1000.0, "ms");
     return 0;
 }

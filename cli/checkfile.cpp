@@ -25,14 +25,14 @@ TFileSummary CheckFile(const std::string &file, TEncoding encoding, const TCheck
 TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncoding encoding,
                          const TCheckRules &rules, TListing listing)
 {
-    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
-    listing.EndOfLine = rules.EndOfLine;
     // Judged on the first block: a file that is not UTF-8 is mostly so
-    // from its first letters outside ASCII.
+    // from its first letters outside ASCII. It also names the bytes.
     // (A report that prints nothing needs no guess.)
     const TEncodingGuess detected = listing.Report.ListsFindings()
                                         ? GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}})
                                         : TEncodingGuess{};
+    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules, detected);
+    listing.EndOfLine = rules.EndOfLine;
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
     scanner.ForEachBlock(reader, [&](const TBlock &block) {

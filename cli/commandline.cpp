@@ -160,7 +160,7 @@ int ConvertFiles(const TCliOptions &options)
 {
     std::uint64_t failed = 0;
     for (const std::string &file : options.Files) {
-        const TConversionOutcome outcome = ConvertFile(file, *options.ConvertFrom, options.DryRun);
+        const TConversionOutcome outcome = ConvertFile(file, *options.ConvertFrom, options.DryRun, options.ByteOrderMark);
         if (!outcome.Error.empty()) {
             PrintError(QuotedName(file) + ": " + outcome.Error);
             ++failed;

@@ -67,7 +67,7 @@ TConversionOutcome Failed(std::string reason)
 
 } // namespace
 
-TConversionOutcome ConvertFile(const std::string &file, const std::string &from, bool dryRun)
+TConversionOutcome ConvertFile(const std::string &file, const std::string &from, bool dryRun, TByteOrderMark mark)
 {
     TBlockReader check;
     // A FIFO or a device would lose what is read from it, and cannot be
@@ -90,6 +90,7 @@ TConversionOutcome ConvertFile(const std::string &file, const std::string &from,
 
     try {
         TUtf8Conversion conversion(encoding);
+        conversion.SetByteOrderMark(mark);
         TBlockReader reader;
         if (!reader.Open(file, true) || (!reader.First() && !reader.Error().empty()))
             return Failed(reader.Error());
@@ -98,14 +99,14 @@ TConversionOutcome ConvertFile(const std::string &file, const std::string &from,
         std::unique_ptr<TSaveFileStream> output;
         if (!dryRun)
             output = std::make_unique<TSaveFileStream>(FileNameFromNative(QByteArray::fromStdString(file)));
-        std::string converted;
+        TByteBuffer converted;
         std::uint64_t written = 0;
         for (bool have = reader.Size() > 0; have; have = reader.Next(reader.Size())) {
-            converted.clear();
+            converted.Clear();
             conversion.Convert(reader.Data(), reader.Size(), reader.AtEnd(), converted);
             if (output && conversion.UnmappedCount() == 0)
-                output->Write(converted.data(), std::int64_t(converted.size()));
-            written += converted.size();
+                output->Write(reinterpret_cast<const char *>(converted.Data()), std::int64_t(converted.Size()));
+            written += converted.Size();
         }
         if (!reader.Error().empty())
             return Failed(reader.Error());
@@ -115,7 +116,12 @@ TConversionOutcome ConvertFile(const std::string &file, const std::string &from,
             return Failed("another program changed it while it was read; it was left as it is");
         if (output)
             output->Commit(reader.Identity());
-        const std::string what = "from " + DisplayEncodingName(conversion.Encoding()) + " to UTF-8 ("
+        const TByteOrderMark change = conversion.ByteOrderMarkChange();
+        const std::string what = "from " + DisplayEncodingName(conversion.Encoding()) + " to UTF-8"
+                                 + (change == TByteOrderMark::Add      ? " with a BOM"
+                                    : change == TByteOrderMark::Remove ? " without its BOM"
+                                                                       : "")
+                                 + " ("
                                  + std::to_string(reader.Identity().Size) + " bytes, "
                                  + (dryRun ? "then " : "now ") + std::to_string(written) + ")";
         return {(dryRun ? "would be converted " : "converted ") + what, {}};

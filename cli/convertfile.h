@@ -3,6 +3,8 @@
 // is, and so is one with bytes the encoding does not map: nothing is guessed.
 #pragma once
 
+#include "utf8conversion.h"
+
 #include <string>
 
 struct TConversionOutcome {
@@ -12,5 +14,7 @@ struct TConversionOutcome {
     std::string Error;
 };
 
-// from: an encoding ICU knows, or "auto" for the one the file looks like.
-TConversionOutcome ConvertFile(const std::string &file, const std::string &from, bool dryRun);
+// from: an encoding ICU knows, or "auto" for the one the file looks like;
+// mark: what becomes of the byte-order mark at the start of the result.
+TConversionOutcome ConvertFile(const std::string &file, const std::string &from, bool dryRun,
+                               TByteOrderMark mark = TByteOrderMark::Keep);

@@ -159,7 +159,11 @@ TFileSummary FixFile(const std::string &file, TEncoding encoding, const TCheckRu
         skipped.Skipped = true;
         return skipped;
     }
-    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules);
+    // The encoding the file looks like names its bytes in what is listed.
+    const TEncodingGuess detected = listing.Report.ListsFindings()
+                                        ? GuessEncoding({TByteSpan{reader.Data(), reader.Size()}, TByteSpan{}})
+                                        : TEncodingGuess{};
+    const TMarkScanner scanner(TMarkScanner::EncodingFor(encoding, reader), rules, detected);
     listing.EndOfLine = rules.EndOfLine;
     listing.Report.BeginFile(file, scanner.Encoding());
     TFixRun run(file, FileNameFromNative(QByteArray::fromStdString(file)), scanner, kind, listing, reader.Handle());

@@ -28,9 +28,10 @@ TDocumentSpans SpansOf(const TBlock &block)
 
 } // namespace
 
-TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules)
+TMarkScanner::TMarkScanner(TEncoding encoding, const TCheckRules &rules, const TEncodingGuess &detected)
 {
     FMode.SetEncoding(encoding);
+    FMode.SetDetectedEncoding(detected);
     FMode.SetMarkedBytes(rules.MarkedBytes);
     FMode.SetUtf8Options(rules.Utf8.Classes, rules.Utf8.Allow);
     FMode.SetSubstitutions(rules.Substitutions);

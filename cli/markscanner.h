@@ -38,7 +38,9 @@ enum class TBlockPurpose { Check, Fix };
 
 class TMarkScanner {
 public:
-    TMarkScanner(TEncoding encoding, const TCheckRules &rules);
+    // detected: the encoding the file looks like, whose code page names
+    // bytes in Bytes mode when the guess is sure.
+    TMarkScanner(TEncoding encoding, const TCheckRules &rules, const TEncodingGuess &detected = {});
 
     // The mode the file is read in: the setting, or with Auto the one that
     // the reader's first block (read with First()) looks like.

@@ -6,13 +6,15 @@
 
 namespace {
 
-enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loMark, loStaged, loDiff, loBinary, loStrict, loLsp };
+enum TLongOnly { loDryRun = 256, loEncoding, loConfig, loMaxPerFile, loFormat, loVersion, loCheck, loFix, loConvertFrom, loAddBom, loRemoveBom, loMark, loStaged, loDiff, loBinary, loStrict, loLsp };
 
 const option LongOptions[] = {
     {"check", no_argument, nullptr, loCheck},
     {"fix", no_argument, nullptr, loFix},
     {"dry-run", no_argument, nullptr, loDryRun},
     {"convert-from", required_argument, nullptr, loConvertFrom},
+    {"add-bom", no_argument, nullptr, loAddBom},
+    {"remove-bom", no_argument, nullptr, loRemoveBom},
     {"encoding", required_argument, nullptr, loEncoding},
     {"config", required_argument, nullptr, loConfig},
     {"max-per-file", required_argument, nullptr, loMaxPerFile},
@@ -111,6 +113,14 @@ std::string ApplyOption(int code, const char *value, TCliOptions &options, bool 
             return "--convert-from needs an encoding (or auto)";
         options.ConvertFrom = text;
         break;
+    case loAddBom:
+    case loRemoveBom: {
+        const TByteOrderMark mark = code == loAddBom ? TByteOrderMark::Add : TByteOrderMark::Remove;
+        if (options.ByteOrderMark != TByteOrderMark::Keep && options.ByteOrderMark != mark)
+            return "--add-bom and --remove-bom exclude each other";
+        options.ByteOrderMark = mark;
+        break;
+    }
     case loMark: {
         TMarkClasses classes;
         std::string bad;
@@ -153,6 +163,9 @@ std::string CheckCombination(TCliOptions &options, bool check, bool fix)
         return "--convert-from goes with --fix";
     if (options.ConvertFrom && options.Format != TCliFormat::Text)
         return "--convert-from prints text only";
+    if (options.ByteOrderMark != TByteOrderMark::Keep && !options.ConvertFrom)
+        return std::string(options.ByteOrderMark == TByteOrderMark::Add ? "--add-bom" : "--remove-bom")
+               + " goes with --convert-from";
     if (fix && (options.Format == TCliFormat::Sarif || options.Format == TCliFormat::Github))
         return "--format=sarif and --format=github go with --check";
     // The index is not changed in place: a fix belongs in the work tree.
@@ -271,7 +284,12 @@ std::string CliHelpText()
            "                          utf-16le, shift_jis, or auto for the one it looks\n"
            "                          like) to UTF-8 instead; a file that is UTF-8\n"
            "                          already, or holds bytes ENC does not map, is left\n"
-           "                          as it is\n"
+           "                          as it is; line ends and a byte-order mark (BOM)\n"
+           "                          stay as they were\n"
+           "  --add-bom               with --convert-from: begin each converted file with\n"
+           "                          a UTF-8 BOM (EF BB BF) unless it has one\n"
+           "  --remove-bom            with --convert-from: leave out the BOM a converted\n"
+           "                          file would begin with\n"
            "  --encoding=bytes|utf-8|auto\n"
            "                          judge single bytes or UTF-8 characters, or each\n"
            "                          file as it looks (UTF-8 when it starts with a BOM\n"

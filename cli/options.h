@@ -2,6 +2,7 @@
 // program's arguments.
 #pragma once
 
+#include "utf8conversion.h"
 #include "utf8rules.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct TCliOptions {
     // --convert-from: with --fix, the encoding files are converted from to
     // UTF-8 ("auto": the one each file looks like), instead of a fix.
     std::optional<std::string> ConvertFrom;
+    // --add-bom, --remove-bom: with --convert-from, what becomes of the
+    // byte-order mark at the start of the result.
+    TByteOrderMark ByteOrderMark = TByteOrderMark::Keep;
     bool Quiet = false;
     // --staged: the content in git's index rather than in the files.
     bool Staged = false;

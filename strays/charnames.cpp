@@ -5,8 +5,13 @@
 // here, in the shorter form where one is in common use ("TAB").
 #include "charnames.h"
 
+#include "encodingguess.h"
+#include "utf8conversion.h"
+#include "utf8sequence.h"
+
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -99,4 +104,48 @@ std::string ByteDescription(std::uint8_t byte)
     if (byte < 0xA0 && windows1252[byte - 0x80])
         return Hex(byte) + " " + CodePointName(windows1252[byte - 0x80]) + " in Windows-1252";
     return Hex(byte) + " " + CodePointName(byte) + " in Latin-1";
+}
+
+TByteCodePage::TByteCodePage(const std::string &encoding)
+{
+    try {
+        const TUtf8Conversion conversion(encoding);
+        if (!conversion.ByteByByte())
+            return;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::string &text = conversion.CharacterOf(std::uint8_t(byte));
+            FCodePoints[byte] =
+                text.empty()
+                    ? kUnmapped
+                    : DecodeUtf8Sequence(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()).CodePoint;
+        }
+        FName = DisplayEncodingName(encoding);
+    } catch (const std::invalid_argument &) {
+        // Unknown to ICU: no code page.
+    }
+}
+
+std::optional<char32_t> TByteCodePage::CodePointOf(std::uint8_t byte) const
+{
+    if (FCodePoints[byte] == kUnmapped)
+        return std::nullopt;
+    return FCodePoints[byte];
+}
+
+std::string ByteDescription(std::uint8_t byte, const TByteCodePage &page)
+{
+    if (!page.Known())
+        return ByteDescription(byte);
+    const std::optional<char32_t> codePoint = page.CodePointOf(byte);
+    if (!codePoint)
+        return Hex(byte) + ", no character in " + page.Name();
+    if (*codePoint == byte && byte < 0x80)
+        return ByteDescription(byte);
+    std::string name = CodePointName(*codePoint);
+    if (name.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", unsigned(*codePoint));
+        name = text;
+    }
+    return Hex(byte) + " " + name + " in " + page.Name();
 }

@@ -7,6 +7,7 @@
 // whatever the number of occurrences.
 #pragma once
 
+#include "bytebuffer.h"
 #include "byteclassscan.h"
 #include "documentspans.h"
 #include "substitutions.h"
@@ -15,32 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// A growable block of bytes that is never zero-filled: the new content of a
-// document of up to some GiB is written once, not cleared first.
-class TByteBuffer {
-public:
-    TByteBuffer() = default;
-    ~TByteBuffer();
-    TByteBuffer(TByteBuffer &&other) noexcept;
-    TByteBuffer &operator=(TByteBuffer &&other) noexcept;
-    TByteBuffer(const TByteBuffer &) = delete;
-    TByteBuffer &operator=(const TByteBuffer &) = delete;
-
-    const std::uint8_t *Data() const { return FData; }
-    std::size_t Size() const { return FSize; }
-    // Makes room for at least capacity bytes in all; throws std::bad_alloc.
-    void Reserve(std::size_t capacity);
-    void Append(const std::uint8_t *data, std::size_t size);
-    void Append(std::string_view text);
-    // Empties the buffer and keeps its memory for the next content.
-    void Clear();
-
-private:
-    std::uint8_t *FData = nullptr;
-    std::size_t FSize = 0;
-    std::size_t FCapacity = 0;
-};
 
 // Each function below writes the new content into `output`, emptied first:
 // passing the Bytes of an earlier result reuses memory that is already in

@@ -315,17 +315,26 @@ std::string TMarkingMode::WholeCharacterNote(const TDocumentSpans &spans, std::s
 
 // ---- texts --------------------------------------------------------------------------------
 
+void TMarkingMode::SetDetectedEncoding(const TEncodingGuess &guess)
+{
+    const std::string encoding = guess.Sure() ? guess.Name : std::string();
+    if (encoding.empty())
+        FByteCodePage = {};
+    else if (DisplayEncodingName(encoding) != FByteCodePage.Name())
+        FByteCodePage = TByteCodePage(encoding);
+}
+
 std::string TMarkingMode::Describe(const TDocumentSpans &spans, const TMarkUnit &unit) const
 {
     if (unit.Value.IsByte)
-        return ByteDescription(unit.Value.Byte);
+        return ByteDescription(unit.Value.Byte, FByteCodePage);
     return Utf8UnitDescription(spans, UnitOfValue(unit.Value.Char, unit.Start, unit.Length, unit.Reason));
 }
 
 std::string TMarkingMode::ValueName(const TMarkValue &value) const
 {
     if (value.IsByte)
-        return ByteDescription(value.Byte);
+        return ByteDescription(value.Byte, FByteCodePage);
     // A marked letter with a Latin look-alike is marked as one, unless every
     // non-ASCII character is.
     const bool lookAlike = !FClasses.Has(TMarkClass::NonAscii) && FClasses.Has(TMarkClass::LookAlikes)

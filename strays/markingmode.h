@@ -9,7 +9,9 @@
 #pragma once
 
 #include "byteclassscan.h"
+#include "charnames.h"
 #include "documentspans.h"
+#include "encodingguess.h"
 #include "fixall.h"
 #include "markedcounts.h"
 #include "substitutions.h"
@@ -67,6 +69,11 @@ public:
     }
     // A table shared with other modes (the command line's, one per file).
     void SetSubstitutions(std::shared_ptr<const TSubstitutions> table) { FSubstitutions = std::move(table); }
+    // The encoding the document was detected in: when the guess is sure
+    // and names a single-byte code page, Bytes mode names bytes through it
+    // ("0xE9 CYRILLIC SMALL LETTER SHCHA in Windows-1251"); otherwise as
+    // Windows-1252 and Latin-1 read them. Takes effect at once.
+    void SetDetectedEncoding(const TEncodingGuess &guess);
     // "Allow this value": the value is no longer marked until the program
     // ends. Invalid UTF-8 and runs of mojibake cannot be allowed (false).
     bool AllowForSession(const TMarkValue &value);
@@ -113,7 +120,8 @@ public:
     std::uint64_t Column(const TDocumentSpans &spans, std::size_t lineStart, std::size_t pos) const;
 
     // "U+2014 EM DASH (E2 80 94)", "invalid: overlong form (C0)", or in
-    // Bytes mode "0x93 LEFT DOUBLE QUOTATION MARK in Windows-1252".
+    // Bytes mode "0x93 LEFT DOUBLE QUOTATION MARK in Windows-1252" (see
+    // SetDetectedEncoding).
     std::string Describe(const TDocumentSpans &spans, const TMarkUnit &unit) const;
     // The value's name for the inventory: "U+00A0 NO-BREAK SPACE", "invalid:
     // stray continuation byte", "0x93 ...".
@@ -175,6 +183,7 @@ private:
     std::vector<char32_t> FAllow;  // configured and allowed for the session
     std::unique_ptr<TUtf8Marker> FMarker;
     std::shared_ptr<const TSubstitutions> FSubstitutions = std::make_shared<const TSubstitutions>();
+    TByteCodePage FByteCodePage;  // Bytes mode's names; none: Windows-1252 and Latin-1
     TMarkedCounts FByteCounts;
     TUtf8MarkedCounts FUtf8Counts;
 };

@@ -1,5 +1,7 @@
 #include "utf8conversion.h"
 
+#include "spanparts.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -7,16 +9,29 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
 
 constexpr std::size_t kUnitBuffer = std::size_t(64) << 10;
-// The most UTF-8 bytes one byte of a single-byte encoding becomes: a
-// character of the Basic Multilingual Plane.
-constexpr std::size_t kLongestCharacter = 3;
+// The result of a single-byte encoding grows by this much at a time: the
+// string fills what it adds with zeros, which costs little while the step
+// stays in the processor's cache and is written over at once.
+constexpr std::size_t kRoomStep = std::size_t(64) << 10;
+// The room a step of each run needs at least: the UTF-8 of a block (four
+// bytes a byte at most) and the whole block stored once more after it.
+constexpr std::size_t kVectorRoom = 32 * 4 + 32;
+constexpr std::size_t kWordRoom = 8 * 4 + 8;
+constexpr std::size_t kByteRoom = 4;
+
+void NoteUnmapped(TUtf8Conversion::TUnmapped &unmapped, std::uint64_t offset)
+{
+    ++unmapped.Count;
+    if (unmapped.Offsets.size() < TUtf8Conversion::kOffsetsKept)
+        unmapped.Offsets.push_back(offset);
+}
 
 // ICU calls this for bytes it cannot convert: they are counted with their
 // offset and left out, so that the conversion goes on to find the others.
@@ -27,10 +42,8 @@ void RecordUnmapped(const void *context, UConverterToUnicodeArgs *args, const ch
         return; // reset, close, clone
     auto *unmapped = static_cast<TUtf8Conversion::TUnmapped *>(const_cast<void *>(context));
     const std::int64_t inPiece = std::int64_t(args->source - unmapped->PieceStart) - length;
-    const std::uint64_t offset = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(unmapped->PieceOffset) + inPiece));
-    ++unmapped->Count;
-    if (unmapped->Offsets.size() < TUtf8Conversion::kOffsetsKept)
-        unmapped->Offsets.push_back(offset);
+    NoteUnmapped(*unmapped,
+                 std::uint64_t(std::max<std::int64_t>(0, std::int64_t(unmapped->PieceOffset) + inPiece)));
     *error = U_ZERO_ERROR;
 }
 
@@ -44,41 +57,119 @@ std::string Utf8Of(const UChar *units, int32_t count)
     return text;
 }
 
-// Copies the run of ASCII bytes from at (before end) to write, which has
-// room for sixteen bytes more than the run, and returns where it ends.
-std::size_t CopyAsciiRun(const std::uint8_t *data, std::size_t at, std::size_t end, char *write)
+// A single-byte encoding's table as the runs below read it, and where the
+// run is: the offset of its first byte in the whole text, for the bytes
+// that are unmapped. The runs take it by value: its pointers then stay in
+// registers, as the bytes they write cannot change them.
+struct TByteRun {
+    const std::uint32_t *Packed;      // each byte's UTF-8 in four bytes
+    const std::uint8_t *Length;       // and its length, 0 when unmapped
+    TUtf8Conversion::TUnmapped *Unmapped;
+    std::uint64_t Offset;
+};
+
+// One byte through the table: four bytes written, as many kept as its
+// UTF-8 has.
+inline std::uint8_t *PutByte(const TByteRun &run, std::uint8_t value, std::size_t at, std::uint8_t *write)
 {
-    const std::size_t start = at;
-#if defined(__SSE2__)
-    for (; at + 16 <= end; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(write + (at - start)), bytes);
-        if (const int high = _mm_movemask_epi8(bytes))
-            return at + std::size_t(std::countr_zero(unsigned(high)));
-    }
-#endif
-    for (; at < end && data[at] < 0x80; ++at)
-        write[at - start] = char(data[at]);
+    std::memcpy(write, run.Packed + value, 4);
+    const std::uint8_t length = run.Length[value];
+    if (length == 0) [[unlikely]]
+        NoteUnmapped(*run.Unmapped, run.Offset + at);
+    return write + length;
+}
+
+// The runs below convert data[at, size) while the room left at write
+// allows a step, and return where they stopped.
+
+// Byte by byte, for what the faster runs leave and for encodings that do
+// not keep ASCII as it is.
+std::size_t TableRun(const TByteRun run, const std::uint8_t *data, std::size_t at, std::size_t size, std::uint8_t *&write,
+                     const std::uint8_t *writeEnd)
+{
+    std::uint8_t *out = write;
+    for (; at < size && std::size_t(writeEnd - out) >= kByteRoom; ++at)
+        out = PutByte(run, data[at], at, out);
+    write = out;
     return at;
 }
 
-// The number of bytes from 0x80 up in [from, end).
-std::size_t CountHighBytes(const std::uint8_t *data, std::size_t from, std::size_t end)
+// Bit 7 of each byte of data[0, 8), byte i in bits 8i to 8i + 7.
+inline std::uint64_t HighBits(const std::uint8_t *data)
 {
-    std::size_t count = 0;
-    for (; from + 8 <= end; from += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + from, 8);
-        count += std::size_t(std::popcount(word & 0x8080808080808080u));
-    }
-    for (; from < end; ++from)
-        count += data[from] >> 7;
-    return count;
+    std::uint64_t word;
+    std::memcpy(&word, data, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word & 0x8080808080808080u;
 }
+
+// Eight bytes at a time in plain C++ (ASCII kept as it is): each word is
+// written whole; a byte from 0x80 up is written through the table where it
+// stands, and the bytes after it are written whole again behind its UTF-8.
+std::size_t WordRun(const TByteRun run, const std::uint8_t *data, std::size_t at, std::size_t size, std::uint8_t *&write,
+                    const std::uint8_t *writeEnd)
+{
+    std::uint8_t *out = write;
+    // A word may be read from eight bytes past its start.
+    for (; at + 16 <= size && std::size_t(writeEnd - out) >= kWordRoom; at += 8) {
+        std::memcpy(out, data + at, 8);
+        std::uint64_t high = HighBits(data + at);
+        if (high == 0) {
+            out += 8;
+            continue;
+        }
+        std::size_t from = 0; // the first byte of the word whose UTF-8 is not placed
+        do {
+            const std::size_t i = std::size_t(std::countr_zero(high)) / 8;
+            out = PutByte(run, data[at + i], at + i, out + (i - from));
+            from = i + 1;
+            std::memcpy(out, data + at + from, 8);
+            high &= high - 1;
+        } while (high);
+        out += 8 - from;
+    }
+    write = out;
+    return at;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SORVANE_CONVERSION_X86 1
+
+// The same 32 bytes at a time.
+__attribute__((target("avx2"))) std::size_t Avx2Run(const TByteRun run, const std::uint8_t *data, std::size_t at,
+                                                    std::size_t size, std::uint8_t *&write,
+                                                    const std::uint8_t *writeEnd)
+{
+    std::uint8_t *out = write;
+    // A block may be read from 32 bytes past its start.
+    for (; at + 64 <= size && std::size_t(writeEnd - out) >= kVectorRoom; at += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), bytes);
+        std::uint32_t high = std::uint32_t(_mm256_movemask_epi8(bytes));
+        if (high == 0) {
+            out += 32;
+            continue;
+        }
+        std::size_t from = 0;
+        do {
+            const std::size_t i = std::size_t(std::countr_zero(high));
+            out = PutByte(run, data[at + i], at + i, out + (i - from));
+            from = i + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + from)));
+            high &= high - 1;
+        } while (high);
+        out += 32 - from;
+    }
+    write = out;
+    return at;
+}
+#endif
 
 } // namespace
 
-TUtf8Conversion::TUtf8Conversion(const std::string &encoding)
+TUtf8Conversion::TUtf8Conversion(const std::string &encoding, TByteScanPath path)
 {
     UErrorCode error = U_ZERO_ERROR;
     FConverter = ucnv_open(encoding.c_str(), &error);
@@ -110,13 +201,20 @@ TUtf8Conversion::TUtf8Conversion(const std::string &encoding)
         if (value < 0x80 && FTable[std::size_t(value)] != std::string(1, byte))
             FAsciiSame = false;
         const std::string &text = FTable[std::size_t(value)];
-        if (text.size() > kLongestCharacter)
-            FAsciiSame = false; // not the fast path's bound: the byte loop serves
+        FLongest = std::max(FLongest, text.size());
         FPackedLength[std::size_t(value)] = std::uint8_t(std::min(text.size(), std::size_t(4)));
         std::memcpy(&FPacked[std::size_t(value)], text.data(), FPackedLength[std::size_t(value)]);
-
     }
     ucnv_close(single);
+    // A byte that stands for more than one character is not the table's:
+    // ICU's conversion serves such an encoding.
+    if (FLongest > 4)
+        FByteTable = false;
+#if defined(SORVANE_CONVERSION_X86)
+    FAvx2 = path == TByteScanPath::Avx2 && ByteScanPathAvailable(TByteScanPath::Avx2);
+#else
+    (void)path;
+#endif
 }
 
 TUtf8Conversion::~TUtf8Conversion()
@@ -124,14 +222,44 @@ TUtf8Conversion::~TUtf8Conversion()
     ucnv_close(FConverter);
 }
 
-void TUtf8Conversion::NoteUnmapped(std::uint64_t offset)
+void TUtf8Conversion::Convert(const std::uint8_t *data, std::size_t size, bool last, TByteBuffer &out)
 {
-    ++FUnmapped.Count;
-    if (FUnmapped.Offsets.size() < kOffsetsKept)
-        FUnmapped.Offsets.push_back(offset);
+    std::size_t at = 0;
+    if (FMarkPending && FMark != TByteOrderMark::Keep)
+        at = ConvertFirstCharacter(data, size, last, out);
+    if (at < size)
+        ConvertPiece(data + at, size - at, last, out);
 }
 
-void TUtf8Conversion::Convert(const std::uint8_t *data, std::size_t size, bool last, std::string &out)
+std::size_t TUtf8Conversion::ConvertFirstCharacter(const std::uint8_t *data, std::size_t size, bool last,
+                                                   TByteBuffer &out)
+{
+    std::size_t at = 0;
+    // Byte by byte until a character comes out; an unmapped byte before it
+    // refuses the conversion anyway, and the rest goes on in bulk.
+    for (; at < size && FFirst.Size() == 0 && FUnmapped.Count == 0; ++at)
+        ConvertPiece(data + at, 1, last && at + 1 == size, FFirst);
+    if (FFirst.Size() == 0 && !last)
+        return at;
+    // The first character, or at the end of an empty result none.
+    const std::string_view first(reinterpret_cast<const char *>(FFirst.Data()), FFirst.Size());
+    const std::string_view mark = "\xEF\xBB\xBF";
+    const bool marked = first.substr(0, mark.size()) == mark;
+    if (FMark == TByteOrderMark::Add && !marked && FUnmapped.Count == 0) {
+        out.Append(mark);
+        FMarkChange = TByteOrderMark::Add;
+    }
+    if (FMark == TByteOrderMark::Remove && marked) {
+        out.Append(first.substr(mark.size()));
+        FMarkChange = TByteOrderMark::Remove;
+    } else {
+        out.Append(first);
+    }
+    FMarkPending = false;
+    return at;
+}
+
+void TUtf8Conversion::ConvertPiece(const std::uint8_t *data, std::size_t size, bool last, TByteBuffer &out)
 {
     if (FByteTable)
         ConvertBytes(data, size, out);
@@ -140,46 +268,35 @@ void TUtf8Conversion::Convert(const std::uint8_t *data, std::size_t size, bool l
     FConsumed += size;
 }
 
-void TUtf8Conversion::ConvertBytes(const std::uint8_t *data, std::size_t size, std::string &out)
+void TUtf8Conversion::ConvertBytes(const std::uint8_t *data, std::size_t size, TByteBuffer &out)
 {
-    if (!FAsciiSame) {
-        for (std::size_t at = 0; at < size; ++at) {
-            const std::string &text = FTable[data[at]];
-            if (text.empty())
-                NoteUnmapped(FConsumed + at);
-            out += text;
-        }
-        return;
-    }
-    // Runs of ASCII are copied whole, sixteen bytes at a time; the result
-    // is written in slices that stay in the processor's cache, with room
-    // for the last sixteen bytes written whole.
-    constexpr std::size_t kSlice = std::size_t(64) << 10;
-    for (std::size_t from = 0; from < size; from += kSlice) {
-        const std::size_t end = std::min(size, from + kSlice);
-        const std::size_t others = CountHighBytes(data, from, end);
-        const std::size_t base = out.size();
-        out.resize(base + (end - from) + others * (kLongestCharacter - 1) + 16);
-        char *write = out.data() + base;
-        std::size_t at = from;
-        while (at < end) {
-            const std::size_t stop = CopyAsciiRun(data, at, end, write);
-            write += stop - at;
-            if (stop == end)
-                break;
-            // Four bytes written, as many kept as the character has.
-            const std::uint8_t value = data[stop];
-            std::memcpy(write, &FPacked[value], 4);
-            write += FPackedLength[value];
-            if (FPackedLength[value] == 0)
-                NoteUnmapped(FConsumed + stop);
-            at = stop + 1;
-        }
-        out.resize(std::size_t(write - out.data()));
+    // Written straight into the buffer, which is not cleared first; the
+    // room asked for covers a step of the conversion at most.
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t room = std::min(kRoomStep, (size - at) * FLongest) + kVectorRoom;
+        std::uint8_t *const start = out.Room(room);
+        std::uint8_t *write = start;
+        at += ConvertByteRun(data + at, size - at, write, start + room, FConsumed + at);
+        out.Extend(std::size_t(write - start));
     }
 }
 
-void TUtf8Conversion::ConvertUnits(const std::uint8_t *data, std::size_t size, bool flush, std::string &out)
+std::size_t TUtf8Conversion::ConvertByteRun(const std::uint8_t *data, std::size_t size, std::uint8_t *&write,
+                                            const std::uint8_t *writeEnd, std::uint64_t offset)
+{
+    const TByteRun run{FPacked, FPackedLength, &FUnmapped, offset};
+    std::size_t at = 0;
+    if (FAsciiSame) {
+#if defined(SORVANE_CONVERSION_X86)
+        at = FAvx2 ? Avx2Run(run, data, at, size, write, writeEnd) : WordRun(run, data, at, size, write, writeEnd);
+#else
+        at = WordRun(run, data, at, size, write, writeEnd);
+#endif
+    }
+    return TableRun(run, data, at, size, write, writeEnd);
+}
+
+void TUtf8Conversion::ConvertUnits(const std::uint8_t *data, std::size_t size, bool flush, TByteBuffer &out)
 {
     FUnmapped.PieceOffset = FConsumed;
     FUnmapped.PieceStart = reinterpret_cast<const char *>(data);
@@ -196,12 +313,12 @@ void TUtf8Conversion::ConvertUnits(const std::uint8_t *data, std::size_t size, b
     }
     if (flush && FHeldSurrogate) {
         // A lead surrogate that nothing follows: not a character.
-        NoteUnmapped(FConsumed + size);
+        NoteUnmapped(FUnmapped, FConsumed + size);
         FHeldSurrogate = 0;
     }
 }
 
-void TUtf8Conversion::AppendUnits(const char16_t *units, std::size_t count, std::string &out)
+void TUtf8Conversion::AppendUnits(const char16_t *units, std::size_t count, TByteBuffer &out)
 {
     if (count == 0)
         return;
@@ -220,11 +337,44 @@ void TUtf8Conversion::AppendUnits(const char16_t *units, std::size_t count, std:
         FHeldSurrogate = from[length - 1];
         --length;
     }
-    const std::size_t before = out.size();
-    out.resize(before + length * 3);
+    char *const write = reinterpret_cast<char *>(out.Room(length * 3));
     UErrorCode error = U_ZERO_ERROR;
     int32_t written = 0;
-    u_strToUTF8(out.data() + before, int32_t(length * 3), &written, reinterpret_cast<const UChar *>(from),
-                int32_t(length), &error);
-    out.resize(before + (U_SUCCESS(error) ? std::size_t(written) : 0));
+    u_strToUTF8(write, int32_t(length * 3), &written, reinterpret_cast<const UChar *>(from), int32_t(length),
+                &error);
+    out.Extend(U_SUCCESS(error) ? std::size_t(written) : 0);
+}
+
+TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encoding, TByteOrderMark mark)
+{
+    TUtf8Conversion conversion(encoding);
+    conversion.SetByteOrderMark(mark);
+    TConvertedText converted;
+    // Room for text that grows by half at once: growing the buffer later
+    // moves it.
+    const std::size_t size = TotalSize(spans);
+    converted.Result.Reserve(size + size / 2 + kRoomStep);
+    conversion.Convert(spans[0].Data, spans[0].Size, spans[1].Size == 0, converted.Result);
+    if (spans[1].Size > 0)
+        conversion.Convert(spans[1].Data, spans[1].Size, true, converted.Result);
+    converted.Unmapped = conversion.UnmappedCount();
+    converted.UnmappedOffsets = conversion.UnmappedOffsets();
+    converted.Encoding = conversion.Encoding();
+    converted.MarkChange = conversion.ByteOrderMarkChange();
+    return converted;
+}
+
+bool ConversionBeginsWithMark(const TDocumentSpans &spans, const std::string &encoding)
+{
+    // Whether removing it would change anything: the first character of any
+    // encoding comes from fewer bytes than these.
+    constexpr std::size_t kFirstBytes = 16;
+    TUtf8Conversion conversion(encoding);
+    conversion.SetByteOrderMark(TByteOrderMark::Remove);
+    TByteBuffer out;
+    const std::size_t size = TotalSize(spans);
+    const std::size_t end = std::min(size, kFirstBytes);
+    for (const TSpanPart &part : PartsOf(spans, 0, end))
+        conversion.Convert(part.Data, part.Size, part.Offset + part.Size == size, out);
+    return conversion.ByteOrderMarkChange() == TByteOrderMark::Remove;
 }

@@ -3,7 +3,7 @@
 // Always allow; each change is one undo step, undone and redone whole.
 #include "application.h"
 #include "configuration.h"
-#include "conversionpreview.h"
+#include "convertdialog.h"
 #include "dialogs.h"
 #include "documentstatistics.h"
 #include "hexeditor.h"
@@ -12,8 +12,14 @@
 #include "statusline.h"
 #include "windowtestbase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 #include <unistd.h>
 
@@ -250,11 +256,11 @@ private slots:
         QTRY_VERIFY2(FForm->StatusLine1->EncodingHintText().startsWith(QStringLiteral("Looks like Windows-1252")),
                      qPrintable(FForm->StatusLine1->EncodingHintText()));
 
-        const QString refused = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "Shift_JIS"));
+        const QString refused = FForm->ConvertDocument(ConvertText(Editor().DataSpans(), "Shift_JIS"));
         QVERIFY2(refused.startsWith(QStringLiteral("Not converted:")), qPrintable(refused));
         QCOMPARE(Document(Editor()), latin);
 
-        const QString done = FForm->ConvertDocument(PreviewConversion(Editor().DataSpans(), "windows-1252"));
+        const QString done = FForm->ConvertDocument(ConvertText(Editor().DataSpans(), "windows-1252"));
         QVERIFY2(done.startsWith(QStringLiteral("Converted from Windows-1252 to UTF-8")), qPrintable(done));
         QCOMPARE(Document(Editor()), utf8);
         QCOMPARE(FForm->Statistics()->Marking().Encoding(), TEncoding::Utf8);
@@ -263,6 +269,91 @@ private slots:
         QCOMPARE(Document(Editor()), latin);
         Editor().Redo();
         QCOMPARE(Document(Editor()), utf8);
+    }
+
+    // The dialog shows before it has looked through a large document, with
+    // Convert waiting for the whole of it: a byte the encoding does not map
+    // at the very end keeps it off. Each change says where it first stands.
+    void theConvertDialogLooksThroughTheWholeDocumentWhileItShows()
+    {
+        QByteArray big(9 << 20, 'a');
+        big[5] = '\xE9';
+        big[10] = '\n';
+        big[12] = '\x93';
+        big[big.size() - 3] = '\n';
+        big[big.size() - 1] = '\xD2';
+        Open(QStringLiteral("Bytes"), big);
+        TConvertDialog dialog(FForm.get(), Editor().DataSpans(), "windows-1253");
+        QAbstractButton *convert = dialog.findChild<QDialogButtonBox *>()->buttons().first();
+        auto *summary = dialog.findChild<QLabel *>(QStringLiteral("SummaryLabel"));
+        QVERIFY(!dialog.PreviewDone());
+        QVERIFY(!convert->isEnabled());
+        QVERIFY2(summary->text().startsWith(QStringLiteral("Looking through the document")), qPrintable(summary->text()));
+        QTRY_VERIFY(dialog.PreviewDone());
+        QVERIFY(!convert->isEnabled());
+        QCOMPARE(summary->text(), QStringLiteral("Windows-1253 does not map 1 byte sequence(s) of this document (the "
+                                                 "first at 3:2 (0x8FFFFF)): choose another encoding."));
+        QStringList rows;
+        const QTreeWidget *changes = dialog.findChild<QTreeWidget *>(QStringLiteral("ChangesList"));
+        for (int i = 0; i < changes->topLevelItemCount(); ++i)
+            rows << changes->topLevelItem(i)->text(0) + " | " + changes->topLevelItem(i)->text(2) + " | "
+                        + changes->topLevelItem(i)->text(3);
+        QCOMPARE(rows, (QStringList{"E9 | 1 | 1:6 (0x5)", "93 | 1 | 2:2 (0xC)", "D2 | 1 | 3:2 (0x8FFFFF)"}));
+
+        // Another encoding starts over.
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("EncodingCombo"));
+        combo->setCurrentIndex(combo->findData(QStringLiteral("windows-1252")));
+        QVERIFY(!dialog.PreviewDone());
+        QTRY_VERIFY(dialog.PreviewDone());
+        QVERIFY(convert->isEnabled());
+        QCOMPARE(summary->text(), QStringLiteral("3 distinct change(s) in 9437184 bytes."));
+    }
+
+    // Ctrl+Shift+U's dialog offers to add a byte-order mark, or to remove
+    // the one the result would begin with; ticked, the mark changes in the
+    // conversion's one undo step, and unticked it stays as it was.
+    void convertsWithTheByteOrderMarkAsTicked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QByteArray>("converted");
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray latin("Le caf\xE9 \xE9tait ferm\xE9.\r\n");
+        const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("h\0\xE9\0\r\0\n\0", 8);
+        const QByteArray utf8 = QString::fromUtf8("Le café était fermé.\r\n").toUtf8();
+        const QString add = QStringLiteral("Add a &byte-order mark (EF BB BF)");
+        const QString remove = QStringLiteral("&Remove the byte-order mark");
+        QTest::newRow("added") << latin << "windows-1252" << true << add << bom + utf8;
+        QTest::newRow("none added") << latin << "windows-1252" << false << add << utf8;
+        QTest::newRow("removed") << utf16 << "UTF-16LE" << true << remove << QByteArray("h\xC3\xA9\r\n");
+        QTest::newRow("kept") << utf16 << "UTF-16LE" << false << remove << bom + "h\xC3\xA9\r\n";
+    }
+    void convertsWithTheByteOrderMarkAsTicked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(bool, tick);
+        QFETCH(QString, offered);
+        QFETCH(QByteArray, converted);
+        Open(QStringLiteral("Bytes"), bytes);
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TConvertDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("EncodingCombo"));
+            combo->setCurrentIndex(combo->findData(encoding));
+            auto *mark = dialog->findChild<QCheckBox *>(QStringLiteral("MarkCheck"));
+            shown = mark->text();
+            mark->setChecked(tick);
+            dialog->findChild<QDialogButtonBox *>()->buttons().first()->click();
+        });
+        FForm->ShowConvertDialog();
+        QCOMPARE(shown, offered);
+        QCOMPARE(Document(Editor()), converted);
+        Editor().Undo();
+        QCOMPARE(Document(Editor()), bytes);
     }
 };
 

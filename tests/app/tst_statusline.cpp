@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <unicode/ucnv.h>
 
 namespace {
 
@@ -202,6 +203,32 @@ private slots:
         // The status line's button hides the panel again.
         FForm->StatusLine1->InventoryButton()->click();
         QVERIFY(FForm->InventoryPanel1->isHidden());
+    }
+
+    // A document that surely looks like Windows-1251 has its bytes named
+    // through that code page, in the status line and the inventory; the
+    // short kText, a weak guess, keeps Windows-1252 and Latin-1 (above).
+    void namesBytesThroughTheDetectedCodePage()
+    {
+        const QString text = QStringLiteral("Вчера вечером мы долго гуляли по городу, смотрели на реку и "
+                                            "разговаривали о книгах, которые прочитали этим летом. Потом мы "
+                                            "пили чай на веранде и слушали, как шумит дождь.\n");
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray russian(utf8.size(), '\0');
+        UErrorCode error = U_ZERO_ERROR;
+        russian.resize(ucnv_convert("windows-1251", "UTF-8", russian.data(), int32_t(russian.size()),
+                                    utf8.constData(), int32_t(utf8.size()), &error));
+        QVERIFY(U_SUCCESS(error));
+        OpenWindow(russian);
+        QVERIFY2(Status().EncodingHintText().startsWith(QStringLiteral("Looks like Windows-1251")),
+                 qPrintable(Status().EncodingHintText()));
+        MoveTo(0);
+        QCOMPARE(Status().ByteText(), QStringLiteral("[nonascii] 0xC2 CYRILLIC CAPITAL LETTER VE in Windows-1251"));
+        QTest::keyClick(&Editor(), Qt::Key_F9);
+        QTRY_VERIFY(!RowTexts(*FForm->InventoryPanel1).isEmpty());
+        QVERIFY2(RowTexts(*FForm->InventoryPanel1)
+                     .contains(QStringLiteral("0xE5 CYRILLIC SMALL LETTER IE in Windows-1251 | 9 | 1:3")),
+                 qPrintable(RowTexts(*FForm->InventoryPanel1).join(QLatin1Char('\n'))));
     }
 
     void theDockClosesByItsButtonComesBackWithF9AndMovesUnderTheData()

@@ -375,6 +375,11 @@ void TestCli::exitStatus_data()
                                   << QByteArray() << QByteArray("--encoding must be bytes, utf-8 or auto");
     QTest::newRow("fix from stdin") << QStringList{"--fix", "-"} << QByteArray("a") << 2 << QByteArray()
                                     << QByteArray("cannot take standard input");
+    QTest::newRow("BOM without a conversion") << QStringList{"--fix", "--add-bom", "clean.txt"} << QByteArray() << 2
+                                              << QByteArray() << QByteArray("--add-bom goes with --convert-from");
+    QTest::newRow("add and remove the BOM")
+        << QStringList{"--fix", "--convert-from=auto", "--remove-bom", "--add-bom", "clean.txt"} << QByteArray() << 2
+        << QByteArray() << QByteArray("--add-bom and --remove-bom exclude each other");
     // A --config holds only the keys it wants; its errors name the line
     // and the key.
     QTest::newRow("config marking only 0")
@@ -1093,7 +1098,8 @@ void TestCli::judgesAcrossBlockEdges()
 
 // A French text in Windows-1252: the conversion that names it or finds it
 // gives the UTF-8 text; one that is UTF-8 already, holds a byte the
-// encoding does not map, or is too short to tell is left as it was.
+// encoding does not map, or is too short to tell is left as it was. The
+// byte-order mark is added or removed only when asked.
 void TestCli::convertsFromAnotherEncoding_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -1119,6 +1125,20 @@ void TestCli::convertsFromAnotherEncoding_data()
                                        << QByteArray("Caf\xE9\n") << "name it with --convert-from=ENC";
     QTest::newRow("unknown encoding") << latin << QStringList{"--convert-from=no-such"} << 2 << latin
                                       << "unknown encoding \"no-such\"";
+    // The byte-order mark stays as it was unless asked; a UTF-16 one
+    // becomes UTF-8's.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("h\0\xE9\0!\0\r\0\n\0", 10);
+    QTest::newRow("a BOM added") << latin << QStringList{"--convert-from=windows-1252", "--add-bom"} << 0
+                                 << bom + utf8 << "converted from Windows-1252 to UTF-8 with a BOM (";
+    QTest::newRow("a BOM kept") << utf16 << QStringList{"--convert-from=utf-16le"} << 0
+                                << bom + "h\xC3\xA9!\r\n" << "converted from UTF-16LE to UTF-8 (";
+    QTest::newRow("a BOM removed") << utf16 << QStringList{"--convert-from=utf-16le", "--remove-bom"} << 0
+                                   << QByteArray("h\xC3\xA9!\r\n") << "converted from UTF-16LE to UTF-8 without its BOM";
+    QTest::newRow("a BOM not added twice") << utf16 << QStringList{"--convert-from=utf-16le", "--add-bom"} << 0
+                                           << bom + "h\xC3\xA9!\r\n" << "converted from UTF-16LE to UTF-8 (";
+    QTest::newRow("a BOM added, dry run") << latin << QStringList{"--convert-from=auto", "--add-bom", "--dry-run"}
+                                          << 0 << latin << "would be converted from Windows-1252 to UTF-8 with a BOM";
 }
 
 void TestCli::convertsFromAnotherEncoding()
@@ -1185,7 +1205,7 @@ void TestCli::fixesMojibakeAsTheDryRunListed()
 }
 
 // --check says once per file what encoding a file that is not UTF-8 looks
-// like, in text and in JSON.
+// like, in text and in JSON, and names its bytes through that code page.
 void TestCli::checkNamesTheLikelyEncoding()
 {
     const QString file = Path(QStringLiteral("russian.txt"));
@@ -1202,8 +1222,11 @@ void TestCli::checkNamesTheLikelyEncoding()
     const TRunResult text = Run(FDir.path(), {"--check", "--config=" + FConfig, "russian.txt"});
     QVERIFY2(text.Out.contains("russian.txt: looks like Windows-1251 (confidence "), text.Out.constData());
     QVERIFY2(text.Out.contains("--fix --convert-from=windows-1251"), text.Out.constData());
+    QVERIFY2(text.Out.contains("russian.txt:1:1: offset 0x0: 0xC2 CYRILLIC CAPITAL LETTER VE in Windows-1251 (C2)"),
+             text.Out.constData());
     const TRunResult json = Run(FDir.path(), {"--check", "--format=json", "--config=" + FConfig, "russian.txt"});
     QVERIFY2(json.Out.contains("\"detected\":\"windows-1251\",\"detectedConfidence\":"), json.Out.constData());
+    QVERIFY2(json.Out.contains("\"name\":\"0xF7 CYRILLIC SMALL LETTER CHE in Windows-1251\""), json.Out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

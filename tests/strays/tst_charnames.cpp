@@ -9,6 +9,8 @@ class TestCharNames : public QObject {
 private slots:
     void byteDescriptions_data();
     void byteDescriptions();
+    void bytesThroughACodePage_data();
+    void bytesThroughACodePage();
     void codePointNames_data();
     void codePointNames();
 };
@@ -41,6 +43,36 @@ void TestCharNames::byteDescriptions()
     QFETCH(int, byte);
     QFETCH(QString, description);
     QCOMPARE(QString::fromStdString(ByteDescription(std::uint8_t(byte))), description);
+}
+
+// A byte read through a single-byte code page names the character it is
+// there, and the code page; other encodings, and none, name it as above.
+void TestCharNames::bytesThroughACodePage_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("Windows-1251") << "windows-1251" << 0xE9 << "0xE9 CYRILLIC SMALL LETTER SHORT I in Windows-1251";
+    QTest::newRow("Windows-1251, another") << "windows-1251" << 0xF9 << "0xF9 CYRILLIC SMALL LETTER SHCHA in Windows-1251";
+    QTest::newRow("Windows-1251, ASCII as it is") << "windows-1251" << 0x41 << "0x41 LATIN CAPITAL LETTER A";
+    QTest::newRow("Windows-1251, a control") << "windows-1251" << 0x09 << "0x09 TAB";
+    QTest::newRow("KOI8-R") << "KOI8-R" << 0xC1 << "0xC1 CYRILLIC SMALL LETTER A in KOI8-R";
+    QTest::newRow("ISO-8859-7") << "ISO-8859-7" << 0xE1 << "0xE1 GREEK SMALL LETTER ALPHA in ISO-8859-7";
+    QTest::newRow("Windows-1253, unmapped") << "windows-1253" << 0xD2 << "0xD2, no character in Windows-1253";
+    // ICU's converter, and so the conversion, passes it through as a control.
+    QTest::newRow("Windows-1250, a hole") << "windows-1250" << 0x81 << "0x81 HIGH OCTET PRESET in Windows-1250";
+    QTest::newRow("Shift_JIS is not one") << "Shift_JIS" << 0x93 << "0x93 LEFT DOUBLE QUOTATION MARK in Windows-1252";
+    QTest::newRow("unknown") << "no-such" << 0xE9 << "0xE9 LATIN SMALL LETTER E WITH ACUTE in Latin-1";
+    QTest::newRow("none") << "" << 0xE9 << "0xE9 LATIN SMALL LETTER E WITH ACUTE in Latin-1";
+}
+
+void TestCharNames::bytesThroughACodePage()
+{
+    QFETCH(QString, encoding);
+    QFETCH(int, byte);
+    QFETCH(QString, description);
+    const TByteCodePage page(encoding.toStdString());
+    QCOMPARE(QString::fromStdString(ByteDescription(std::uint8_t(byte), page)), description);
 }
 
 void TestCharNames::codePointNames_data()
