@@ -14,7 +14,7 @@ constexpr qsizetype MinWindow = qsizetype(64) << 10;
 constexpr qsizetype MaxWindow = qsizetype(4) << 20;
 // The bytes looked through, at most, for each byte stored since the
 // difference (and for as many as the least window).
-constexpr qsizetype SearchBudget = 8;
+constexpr qsizetype SearchBudget = 4;
 // The most places looked at on either side of where the stored bytes
 // would be.
 constexpr int MaxPlaces = 8;
