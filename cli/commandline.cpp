@@ -189,6 +189,19 @@ int RunCommandLine(int argc, char **argv)
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? esClean : esTrouble;
     }
+    // --diff of the work tree sets its gits going first: they run while the
+    // program reads its rules.
+    std::vector<std::string> walkErrors;
+    std::vector<TRunFile> found;
+    TGitDiff diff;
+    const bool diffOfTree = options.Diff && !options.Staged && !options.ConvertFrom;
+    if (diffOfTree) {
+        found = ExpandRunFiles(options.Files, walkErrors);
+        std::vector<std::string> names;
+        for (const TRunFile &file : found)
+            names.push_back(file.Path);
+        diff.Start(*options.Diff, false, &names);
+    }
     // Qt Core only, for the program's own path that locates sorvane.ini: no
     // display is needed or opened.
     QCoreApplication application(argc, argv);
@@ -208,23 +221,19 @@ int RunCommandLine(int argc, char **argv)
     // Folders given are walked for their files: on a thread of its own
     // while the files found are checked, unless --diff needs them all
     // first.
-    std::vector<std::string> walkErrors;
     TWalkedFiles files;
     std::jthread walker;
-    TGitDiff diff;
     if (!options.Staged && !options.Diff && AnyFolder(options.Files)) {
         walker = std::jthread([&] {
             ExpandRunFiles(options.Files, walkErrors, [&](TRunFile file) { files.Add(std::move(file)); });
             files.Close();
         });
     } else if (!options.Staged) {
-        std::vector<TRunFile> found = ExpandRunFiles(options.Files, walkErrors);
+        if (!diffOfTree)
+            found = ExpandRunFiles(options.Files, walkErrors);
         if (options.Diff) {
-            std::vector<std::string> names;
-            for (const TRunFile &file : found)
-                names.push_back(file.Path);
             std::string error;
-            if (!diff.Load(*options.Diff, options.Staged, error, &names)) {
+            if (!diff.Finish(error)) {
                 PrintError("--diff: " + error);
                 return esTrouble;
             }

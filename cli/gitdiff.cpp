@@ -41,6 +41,12 @@ std::string Normalized(const std::string &path)
 bool TGitDiff::Load(const std::string &ref, bool staged, std::string &error,
                     const std::vector<std::string> *untracked)
 {
+    Start(ref, staged, untracked);
+    return Finish(error);
+}
+
+void TGitDiff::Start(const std::string &ref, bool staged, const std::vector<std::string> *untracked)
+{
     // Byte for byte, whatever the user's configuration: no colour, no
     // external diff or conversion, no renames (a renamed file is all new),
     // and the prefixes the parser expects.
@@ -73,7 +79,14 @@ bool TGitDiff::Load(const std::string &ref, bool staged, std::string &error,
         }
         runs.push_back(std::move(arguments));
     }
-    const std::vector<TGitResult> results = RunGits(runs);
+    FWithUntracked = untracked != nullptr;
+    FRuns = std::make_unique<TGitRuns>(runs);
+}
+
+bool TGitDiff::Finish(std::string &error)
+{
+    const std::vector<TGitResult> results = FRuns->Finish();
+    FRuns.reset();
     for (const TGitResult &result : results) {
         if (result.Status != 0 || !result.Error.empty()) {
             error = GitFailure(result);
@@ -85,7 +98,7 @@ bool TGitDiff::Load(const std::string &ref, bool staged, std::string &error,
     FTop = where.Out.substr(0, lineEnd);
     FPrefix = lineEnd == std::string::npos ? std::string() : Trimmed(where.Out.substr(lineEnd + 1));
     FFiles = ParseDiffHunks(results[1].Out);
-    if (untracked) {
+    if (FWithUntracked) {
         const std::string &listed = results[2].Out;
         std::size_t from = 0;
         for (std::size_t at = listed.find('\0'); at != std::string::npos; at = listed.find('\0', from)) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "diffhunks.h"
+#include "gitprocess.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ public:
     // (git diff leaves them out). The gits this takes run at once.
     bool Load(const std::string &ref, bool staged, std::string &error,
               const std::vector<std::string> *untracked = nullptr);
+    // Load in two steps: Start sets the gits going, and Finish waits for
+    // them and reads what they found, so that the caller can do other
+    // work in between.
+    void Start(const std::string &ref, bool staged, const std::vector<std::string> *untracked = nullptr);
+    bool Finish(std::string &error);
     // The changed lines of the file at the path relative to the top of the
     // work tree; null when the diff does not touch it.
     const TChangedLines *ForPath(const std::string &path) const;
@@ -28,6 +35,8 @@ public:
     std::vector<std::string> ChangedFiles() const;
 
 private:
+    std::unique_ptr<TGitRuns> FRuns;
+    bool FWithUntracked = false;
     std::string FPrefix; // the current folder from the top, with its "/"
     std::string FTop;    // the top of the work tree
     std::map<std::string, TChangedLines> FFiles;

@@ -95,27 +95,38 @@ std::string Message(const std::string &err, int status)
 
 TGitResult RunGit(const std::vector<std::string> &arguments)
 {
-    return RunGits({arguments}).front();
+    return TGitRuns({arguments}).Finish().front();
 }
 
-std::vector<TGitResult> RunGits(const std::vector<std::vector<std::string>> &runs)
+TGitRuns::TGitRuns(const std::vector<std::vector<std::string>> &runs)
+    : FResults(runs.size()), FPids(runs.size(), -1), FOut(runs.size(), -1), FErr(runs.size(), -1)
 {
-    std::vector<TGitResult> results(runs.size());
-    std::vector<pid_t> pids(runs.size(), -1);
+    for (std::size_t run = 0; run < runs.size(); ++run)
+        FPids[run] = Spawn(runs[run], FOut[run], FErr[run], FResults[run].Error);
+}
+
+TGitRuns::~TGitRuns()
+{
+    // Gits nobody asked for any more: their outputs are read and dropped,
+    // so that none is left waiting on a full pipe or as a zombie.
+    if (!FFinished)
+        Finish();
+}
+
+std::vector<TGitResult> TGitRuns::Finish()
+{
+    FFinished = true;
     // Every pipe of every git at once, so that none fills while another is
     // read.
     std::vector<pollfd> handles;
     std::vector<std::string *> texts;
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        int out = -1;
-        int err = -1;
-        pids[run] = Spawn(runs[run], out, err, results[run].Error);
-        if (pids[run] < 0)
+    for (std::size_t run = 0; run < FResults.size(); ++run) {
+        if (FPids[run] < 0)
             continue;
-        handles.push_back({out, POLLIN, 0});
-        texts.push_back(&results[run].Out);
-        handles.push_back({err, POLLIN, 0});
-        texts.push_back(&results[run].Err);
+        handles.push_back({FOut[run], POLLIN, 0});
+        handles.push_back({FErr[run], POLLIN, 0});
+        texts.push_back(&FResults[run].Out);
+        texts.push_back(&FResults[run].Err);
     }
     std::size_t open = handles.size();
     char buffer[65536];
@@ -143,15 +154,15 @@ std::vector<TGitResult> RunGits(const std::vector<std::vector<std::string>> &run
     for (const pollfd &handle : handles)
         if (handle.fd >= 0)
             close(handle.fd);
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        if (pids[run] < 0)
+    for (std::size_t run = 0; run < FResults.size(); ++run) {
+        if (FPids[run] < 0)
             continue;
-        TGitResult &result = results[run];
-        result.Status = Wait(pids[run]);
+        TGitResult &result = FResults[run];
+        result.Status = Wait(FPids[run]);
         if (result.Status == 127 && result.Err.empty())
             result.Error = "cannot run git: not installed or not in PATH";
     }
-    return results;
+    return std::move(FResults);
 }
 
 std::string GitFailure(const TGitResult &result)

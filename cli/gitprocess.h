@@ -16,9 +16,26 @@ struct TGitResult {
 
 // Runs "git ARGUMENTS..." to its end and collects both outputs.
 TGitResult RunGit(const std::vector<std::string> &arguments);
-// Runs several gits at once, each to its end: the time of the slowest, not
-// of all of them one after the other. The results are in the runs' order.
-std::vector<TGitResult> RunGits(const std::vector<std::vector<std::string>> &runs);
+// Several gits run at once, each to its end: the time of the slowest, not
+// of all of them one after the other. They start when made, and may work
+// while the caller does something else until Finish.
+class TGitRuns {
+public:
+    explicit TGitRuns(const std::vector<std::vector<std::string>> &runs);
+    ~TGitRuns();
+    TGitRuns(const TGitRuns &) = delete;
+    TGitRuns &operator=(const TGitRuns &) = delete;
+
+    // Reads their outputs to the end and waits for them; the results are
+    // in the runs' order. Once only.
+    std::vector<TGitResult> Finish();
+
+private:
+    std::vector<TGitResult> FResults;
+    std::vector<pid_t> FPids;
+    std::vector<int> FOut, FErr; // the read ends of their pipes
+    bool FFinished = false;
+};
 
 // A git whose standard output is read as a stream, such as a blob of any
 // size: Handle() is the read end of its pipe; Finish() waits for git.
