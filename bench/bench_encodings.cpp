@@ -6,7 +6,8 @@
 // conversion to UTF-8 against one memcpy of the result (convert_vs_memcpy).
 // Both write into memory written before: the conversion into the buffer of
 // its previous run (its first run, into fresh memory, is timed apart as
-// convert_fresh_s), the copy into a buffer filled once before. Then the
+// convert_fresh_s), the copy into a buffer filled once before; the same
+// conversion without AVX2 (convert_plain_vs_memcpy). Then the
 // preview the "Convert to UTF-8" dialog works out, a slice at a time: the
 // whole of it (preview_s) and its longest step (preview_step_max_ms), for
 // which the dialog's events wait.
@@ -82,8 +83,15 @@ int RunEncodingsBench(const TBenchOptions &options)
         fresh = NowSeconds() - start;
     }
     std::vector<std::uint8_t> target(result.Size(), 1);
-    std::vector<double> convertCpu, copyCpu;
+    std::vector<double> convertCpu, copyCpu, convertPlain;
     for (int i = 0; i < options.Repeat; ++i) {
+        // The plain C++ path, for processors without AVX2.
+        result.Clear();
+        TUtf8Conversion plain("windows-1252", TByteScanPath::Table);
+        const double plainStart = NowSeconds();
+        plain.Convert(text.data(), text.size(), true, result);
+        convertPlain.push_back(NowSeconds() - plainStart);
+
         result.Clear();
         TUtf8Conversion conversion("windows-1252");
         double start = NowSeconds();
@@ -131,6 +139,7 @@ int RunEncodingsBench(const TBenchOptions &options)
     // The same by processor time, which waiting for another process does
     // not inflate.
     PrintFigure("convert_vs_memcpy_cpu", Median(convertCpu) / Median(copyCpu), "ratio");
+    PrintFigure("convert_plain_vs_memcpy", Median(convertPlain) / Median(copy), "ratio");
     PrintFigure("preview_s", Median(preview), "s");
     PrintFigure("preview_step_max_ms", longestStep * 1000.0, "ms");
     return 0;

@@ -140,10 +140,17 @@ void TConversionPreviewer::Finish()
 {
     FDone = true;
     if (!FConversion->ByteByByte()) {
-        // The characters came in order of their first occurrence.
+        // The characters came in order of their first occurrence; each
+        // shows the bytes of the encoding that become it.
         FPreview.Unmapped = FConversion->UnmappedCount();
         if (!FConversion->UnmappedOffsets().empty())
             FPreview.FirstUnmapped = FConversion->UnmappedOffsets().front();
+        std::vector<std::string> characters;
+        for (const TConversionChange &change : FPreview.Changes)
+            characters.push_back(change.Character);
+        std::vector<std::string> bytes = EncodedCharacters(characters, FPreview.Encoding);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            FPreview.Changes[i].Bytes = std::move(bytes[i]);
         return;
     }
     for (unsigned value = 0; value < 256; ++value) {

@@ -2,7 +2,8 @@
 // converts: each distinct byte value that changes, with the character it
 // becomes, how often it occurs and where first (line:column, and offset).
 // Encodings of more than one byte a character list the characters outside
-// ASCII of the result instead, where they first stand in it.
+// ASCII of the result instead, where they first stand in it, each with the
+// bytes of the encoding that become it.
 //
 // The whole document is considered, a slice at a time, so that a window
 // stays responsive on a large one: a single-byte encoding needs one pass of
@@ -26,7 +27,9 @@
 class TUtf8Conversion;
 
 struct TConversionChange {
-    std::string Bytes;     // the bytes in the document; empty for a character of the result
+    // The byte in the document; for a character of the result, the bytes of
+    // the encoding that become it (empty when they cannot be told).
+    std::string Bytes;
     std::string Character; // its UTF-8; empty when the encoding does not map the bytes
     std::uint64_t Count = 0;
     // Where the first stands, as lineindex.h counts lines: for single

@@ -378,3 +378,33 @@ bool ConversionBeginsWithMark(const TDocumentSpans &spans, const std::string &en
         conversion.Convert(part.Data, part.Size, part.Offset + part.Size == size, out);
     return conversion.ByteOrderMarkChange() == TByteOrderMark::Remove;
 }
+
+std::vector<std::string> EncodedCharacters(const std::vector<std::string> &characters, const std::string &encoding)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(encoding.c_str(), &error);
+    if (U_FAILURE(error) || !converter)
+        throw std::invalid_argument("unknown encoding \"" + encoding + "\"");
+    // A character the encoding lacks is no substitute's bytes.
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    std::vector<std::string> encoded(characters.size());
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        UChar units[8];
+        int32_t length = 0;
+        error = U_ZERO_ERROR;
+        u_strFromUTF8(units, 8, &length, characters[i].data(), int32_t(characters[i].size()), &error);
+        if (U_FAILURE(error))
+            continue;
+        char bytes[32];
+        ucnv_resetFromUnicode(converter);
+        const int32_t count = ucnv_fromUChars(converter, bytes, sizeof bytes, units, length, &error);
+        UChar back[8];
+        ucnv_resetToUnicode(converter);
+        const int32_t backLength = U_SUCCESS(error) ? ucnv_toUChars(converter, back, 8, bytes, count, &error) : 0;
+        if (U_SUCCESS(error) && backLength == length && std::equal(units, units + length, back))
+            encoded[i].assign(bytes, std::size_t(count));
+    }
+    ucnv_close(converter);
+    return encoded;
+}

@@ -122,3 +122,8 @@ TConvertedText ConvertText(const TDocumentSpans &spans, const std::string &encod
 // Whether the document's conversion would begin with a byte-order mark,
 // from its first bytes; raises std::invalid_argument as above.
 bool ConversionBeginsWithMark(const TDocumentSpans &spans, const std::string &encoding);
+
+// For each character (its UTF-8), the bytes of the encoding that convert to
+// it: ICU's mapping back, kept only when it converts to the same character
+// again; empty when there is none. Raises std::invalid_argument as above.
+std::vector<std::string> EncodedCharacters(const std::vector<std::string> &characters, const std::string &encoding);

@@ -29,8 +29,8 @@ TDocumentSpans Spans(const QByteArray &bytes)
             TByteSpan{}};
 }
 
-// A change as "E9 é ×2 at 1:2 (0x1)", or "- 日 ×2 at 1:1" for a character
-// of the result.
+// A change as "E9 é ×2 at 1:2 (0x1)", or "93 FA 日 ×2 at 1:1" for a
+// character of the result ("-" for no bytes).
 QString ChangeText(const TConversionChange &change)
 {
     QString text = change.Bytes.empty() ? QStringLiteral("-")
@@ -246,12 +246,14 @@ private slots:
                                                 << quint64(3) << qint64(3);
         QTest::newRow("Shift_JIS, characters of the result")
             << Encoded(QStringLiteral("日本\r\n語と日本\n"), "Shift_JIS") << "Shift_JIS"
-            << QStringList{"- 日 ×2 at 1:1", "- 本 ×2 at 1:2", "- 語 ×1 at 2:1", "- と ×1 at 2:2"} << quint64(0)
+            << QStringList{"93 FA 日 ×2 at 1:1", "96 7B 本 ×2 at 1:2", "8C EA 語 ×1 at 2:1", "82 C6 と ×1 at 2:2"}
+            << quint64(0)
             << qint64(-1);
         QTest::newRow("UTF-16LE") << Encoded(QStringLiteral("a\ré\r\nxé\n𝄞"), "UTF-16LE") << "UTF-16LE"
-                                  << QStringList{"- é ×2 at 2:1", "- 𝄞 ×1 at 4:1"} << quint64(0) << qint64(-1);
+                                  << QStringList{"E9 00 é ×2 at 2:1", "34 D8 1E DD 𝄞 ×1 at 4:1"} << quint64(0)
+                                  << qint64(-1);
         QTest::newRow("Shift_JIS, unmapped") << QByteArray("\x82\xA0z\xFF") << "Shift_JIS"
-                                             << QStringList{"- あ ×1 at 1:1"} << quint64(1) << qint64(3);
+                                             << QStringList{"82 A0 あ ×1 at 1:1"} << quint64(1) << qint64(3);
         QTest::newRow("ASCII") << QByteArray("plain\n") << "windows-1252" << QStringList() << quint64(0)
                                << qint64(-1);
         QTest::newRow("empty") << QByteArray() << "UTF-16LE" << QStringList() << quint64(0) << qint64(-1);
