@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 // ----- Building the new content --------------------------------------------------------
 
@@ -45,7 +46,11 @@ public:
     // so far with the bytes after it into another unit: an invalid start of
     // a sequence (C3) written last, and continuation bytes (A9) after the
     // removed unit, would become a character (C3 A9) that was never there.
-    bool RemovalJoins(std::size_t start, std::size_t length)
+    //
+    // With mojibake marked, the characters on either side would also join
+    // when the one written last would then begin a run of mojibake that
+    // reaches past the removal ("é", ZWSP, "€—": "é€—" reads as "逗").
+    bool RemovalJoins(std::size_t start, std::size_t length, const TUtf8Marker &marker)
     {
         CopyUpTo(start);
         const TByteBuffer &out = FResult.Bytes;
@@ -57,7 +62,19 @@ public:
         const std::size_t size = TotalSize(FSpans);
         for (std::size_t pos = start + length; pos < size && count < sizeof after; ++pos)
             after[count++] = ByteAt(FSpans, pos);
-        return Utf8UnitsWouldJoin(out.Data() + out.Size() - kept, kept, after, count);
+        if (Utf8UnitsWouldJoin(out.Data() + out.Size() - kept, kept, after, count))
+            return true;
+        if (!marker.MarksMojibake() || out.Data()[out.Size() - 1] < 0x80 || count == 0 || after[0] < 0xC0)
+            return false;
+        // The run is judged as the scans judge it: from the start of its
+        // stretch of non-ASCII characters, over as much as it may take.
+        const std::size_t before = std::min(out.Size(), MojibakeStretchReach + 4);
+        std::vector<std::uint8_t> joined(out.Data() + out.Size() - before, out.Data() + out.Size());
+        for (std::size_t pos = start + length; pos < size && pos < start + length + MojibakeRunLimit + 4; ++pos)
+            joined.push_back(ByteAt(FSpans, pos));
+        const TDocumentSpans spans{{{joined.data(), joined.size()}, {joined.data() + joined.size(), 0}}};
+        const TUtf8Unit unit = DecodeUtf8UnitAt(spans, Utf8UnitStart(spans, before - 1), marker);
+        return unit.Start + unit.Length > before;
     }
 
 private:
@@ -113,7 +130,7 @@ TFixAllResult FixMarkedUnits(const TDocumentSpans &spans, const TUtf8Marker &mar
             // with nothing; a removal that would join its neighbours is
             // left out, so that no character is made of invalid bytes.
             if (const std::string_view *text = replacementOf(unit))
-                if (!text->empty() || !writer.RemovalJoins(unit.Start, unit.Length))
+                if (!text->empty() || !writer.RemovalJoins(unit.Start, unit.Length, marker))
                     writer.Replace(unit.Start, unit.Length, *text);
             return true;
         },

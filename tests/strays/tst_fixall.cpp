@@ -102,6 +102,11 @@ void TestFixAll::tableFixReplacesMarkedCharacters_data()
     // A removal never makes a character of the invalid bytes around it.
     QTest::newRow("removal between C3 and A9 left out")
         << QByteArray("caf\xC3\xE2\x80\x8B\xA9") << false << QByteArray("caf\xC3\xE2\x80\x8B\xA9") << 0;
+    // Nor one that would make the characters around it a run of mojibake:
+    // "é€—" reads as Windows-1252 for U+9017.
+    QTest::newRow("removal between é and €— left out")
+        << QByteArray("x\xC3\xA9\xE2\x80\x8B\xE2\x82\xAC\xE2\x80\x94") << false
+        << QByteArray("x\xC3\xA9\xE2\x80\x8B\xE2\x82\xAC\xE2\x80\x94") << 0;
     QTest::newRow("of two removals there, the second left out")
         << QByteArray("\xC3\xE2\x80\x8B\xE2\x80\x8B\xA9") << false << QByteArray("\xC3\xE2\x80\x8B\xA9") << 1;
     QTest::newRow("E0 and A0 80 would make U+0800")
@@ -132,7 +137,10 @@ void TestFixAll::tableFixReplacesMarkedCharacters()
 
 void TestFixAll::fixesAgreeWithTheModelOnRandomDocuments()
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
+    // SORVANE_TEST_SEED replays the documents of a failed run.
+    bool given = false;
+    const quint32 chosen = qEnvironmentVariable("SORVANE_TEST_SEED").toUInt(&given);
+    const quint32 seed = given ? chosen : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     const TUtf8Marker marker(DefaultUtf8Rules());
     const TSubstitutions &table = DefaultSubstitutions();
