@@ -1,8 +1,9 @@
 #include "bytefinder.h"
 
+#include "bytesearch.h"
+
 #include <algorithm>
 #include <cstring>
-#include <string.h> // memmem
 #include <vector>
 
 namespace {
@@ -33,8 +34,7 @@ std::ptrdiff_t FirstContiguous(const std::uint8_t *data, std::size_t length, con
     if (length < p.size())
         return -1;
     if (!pattern.IgnoreCase || !HasLetter(p)) {
-        const void *found = memmem(data, length, p.data(), p.size());
-        return found ? static_cast<const std::uint8_t *>(found) - data : -1;
+        return FindBytes(data, length, p);
     }
     // Either case of the first byte starts a candidate; memchr finds each.
     const std::uint8_t lower = Fold(std::uint8_t(p[0]));

@@ -1,5 +1,6 @@
 #include "inlineallowance.h"
 
+#include "bytesearch.h"
 #include "markscanner.h"
 #include "utf8rules.h"
 
@@ -80,16 +81,15 @@ void TInlineAllowances::Scan(const TBlock &block)
     for (TInlineAllowance &allowance : FOpen)
         if (allowance.LineEndsToGo > 0 && allowance.Marker < block.Offset + block.Begin)
             CloseLines(allowance, block, block.Begin);
-    const auto *data = reinterpret_cast<const char *>(block.Data);
     // Markers that start before the cut; the bytes past it are context
     // that may be the whole rest of a document, not to be read for each
     // block.
     const std::size_t end = std::min(block.Size, block.Cut + Marker.size() - 1);
     for (std::size_t at = block.Begin; at < block.Cut;) {
-        const void *found = memmem(data + at, end - at, Marker.data(), Marker.size());
-        if (!found)
+        const std::ptrdiff_t found = FindBytes(block.Data + at, end - at, Marker);
+        if (found < 0)
             break;
-        const std::size_t marker = std::size_t(static_cast<const char *>(found) - data);
+        const std::size_t marker = at + std::size_t(found);
         if (marker >= block.Cut)
             break;
         TInlineAllowance allowance;
