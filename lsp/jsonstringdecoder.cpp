@@ -1,20 +1,10 @@
 #include "jsonstringdecoder.h"
 
+#include "hexdigit.h"
+
 #include <cstring>
 
 namespace {
-
-// The value of a hexadecimal digit, or -1.
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void PutUtf8(QByteArray &out, char32_t c)
 {

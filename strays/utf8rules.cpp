@@ -1,5 +1,7 @@
 #include "utf8rules.h"
 
+#include "hexdigit.h"
+
 #include "asciicase.h"
 
 #include <algorithm>
@@ -91,17 +93,6 @@ std::string InvalidValueText(std::string_view fileName, std::string_view key, st
     text += "\" is not valid: ";
     text += hint;
     return text;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
