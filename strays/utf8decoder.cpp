@@ -111,7 +111,6 @@ const TClassBitmaps &ClassBitmaps()
 // over many small files makes a marker for each.
 struct TClassTables {
     std::vector<std::uint64_t> MarkedBits;
-    std::vector<std::uint64_t> CleanBlocks;
     // Bit c, below QuickLimit: c is marked for its properties, may begin a
     // run of mojibake or may imitate a Latin letter (under the classes).
     std::vector<std::uint64_t> QuickBits;
@@ -129,11 +128,6 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
             return tables;
     auto tables = std::make_shared<TClassTables>();
     tables->MarkedBits = ClassBitmaps().For(classes);
-    constexpr std::uint32_t Blocks = CodePointLimit / 64;
-    tables->CleanBlocks.assign(Blocks / 64, 0);
-    for (std::uint32_t block = 2; block < Blocks && !classes.Has(TMarkClass::NonAscii); ++block)
-        if (tables->MarkedBits[block] == 0 && !LookAlikeInBlock(block))
-            tables->CleanBlocks[block >> 6] |= std::uint64_t(1) << (block & 63);
     tables->QuickBits.assign(TUtf8Marker::QuickLimit / 64, 0);
     const std::uint64_t *leads = MojibakeLeadBits();
     const std::uint64_t *lookAlikes = LookAlikeBits();
@@ -178,8 +172,7 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
     : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
-      FMarkedBits(FTables->MarkedBits.data()), FCleanBlocks(FTables->CleanBlocks.data()),
-      FQuickBits(FTables->QuickBits.data()),
+      FMarkedBits(FTables->MarkedBits.data()), FQuickBits(FTables->QuickBits.data()),
       FMojibakeLeads(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeLeadBits() : nullptr),
       FMojibakeContinuations(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeContinuationBits() : nullptr)
 {

@@ -42,11 +42,6 @@ public:
     // Whether runs of mojibake are marked (a unit may then span several
     // characters).
     bool MarksMojibake() const { return FRules.Classes.Has(TMarkClass::Mojibake); }
-    // Whether none of the 64 code points [block * 64, block * 64 + 64) can
-    // be marked, whatever stands around them: none is marked for its
-    // properties and none imitates a Latin letter. The scans skip the
-    // characters of such blocks without a closer look.
-    bool CleanBlock(std::uint32_t block) const { return (FCleanBlocks[block >> 6] >> (block & 63)) & 1; }
     // With runs of mojibake marked: whether some code page reads c from a
     // lead byte (it may begin a run) and from a continuation byte (it may
     // follow such a character in one). The scans look further only then.
@@ -90,8 +85,6 @@ private:
     // Bit c: the non-ASCII code point c is marked for its properties under
     // the chosen classes.
     const std::uint64_t *FMarkedBits;
-    // Bit b: CleanBlock(b).
-    const std::uint64_t *FCleanBlocks;
     const std::uint64_t *FQuickBits;
     // MojibakeLeadBits() and MojibakeContinuationBits() when mojibake is
     // marked, else null.

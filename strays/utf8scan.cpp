@@ -206,16 +206,19 @@ __attribute__((target("avx2"))) inline std::uint64_t MojibakeSecondLeads64(const
     return (lead & ~d0 & ~d1) | (d0 & nextBelow90) | (d1 & next90To9F);
 }
 
-// Bit i set for a byte above `value` (from 80 up).
-__attribute__((target("avx2"))) inline std::uint64_t Above64(const std::uint8_t *p, std::uint8_t value)
+// Bit i set for a byte above `value` (from 80 up), given the bits of the
+// bytes from 80 up (high).
+__attribute__((target("avx2"))) inline std::uint64_t Above64(const std::uint8_t *p, std::uint8_t value,
+                                                             std::uint64_t high)
 {
-    // Signed, the bytes above value are the negative ones above it.
+    // Signed, the bytes above value are the negative ones above it (and
+    // ASCII, which high leaves out).
     const __m256i limit = _mm256_set1_epi8(char(value));
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
     const std::uint64_t above = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(a, limit)))
                                 | std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(b, limit)))) << 32;
-    return above & HighMask64(p);
+    return above & high;
 }
 
 __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *data, std::size_t size,
@@ -234,7 +237,7 @@ __attribute__((target("avx2"))) std::size_t CleanPrefixAvx2(const std::uint8_t *
             return k - carry;
         const std::uint64_t letter = LetterMask64(data + k);
         const std::uint64_t word = high | letter;
-        const std::uint64_t looks = Above64(data + k, 0xCC);
+        const std::uint64_t looks = Above64(data + k, 0xCC, high);
         const bool wordGoesOn = word & 1;
         // A character that may imitate a Latin letter in a word that may
         // hold one, or two non-ASCII characters in a row whose second may be
