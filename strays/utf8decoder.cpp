@@ -114,6 +114,9 @@ struct TClassTables {
     // Bit c, below QuickLimit: c is marked for its properties, may begin a
     // run of mojibake or may imitate a Latin letter (under the classes).
     std::vector<std::uint64_t> QuickBits;
+    // The same less the look-alike bits: for characters in a word that
+    // holds no ASCII letter, where nothing imitates a Latin one.
+    std::vector<std::uint64_t> QuickBitsOutsideLatinWords;
 };
 
 namespace {
@@ -129,6 +132,7 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
     auto tables = std::make_shared<TClassTables>();
     tables->MarkedBits = ClassBitmaps().For(classes);
     tables->QuickBits.assign(TUtf8Marker::QuickLimit / 64, 0);
+    tables->QuickBitsOutsideLatinWords.reserve(TUtf8Marker::QuickLimit / 64);
     const std::uint64_t *leads = MojibakeLeadBits();
     const std::uint64_t *lookAlikes = LookAlikeBits();
     for (std::uint32_t word = 0; word < TUtf8Marker::QuickLimit / 64; ++word) {
@@ -136,6 +140,7 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
         bits = tables->MarkedBits[word] | (classes.Has(TMarkClass::NonAscii) && word >= 2 ? ~std::uint64_t(0) : 0);
         if (classes.Has(TMarkClass::Mojibake) && word < 0x10000 / 64)
             bits |= leads[word];
+        tables->QuickBitsOutsideLatinWords.push_back(bits);
         if (classes.Has(TMarkClass::LookAlikes))
             bits |= word < 0x10000 / 64 ? lookAlikes[word] : LookAlikeInBlock(word) ? ~std::uint64_t(0) : 0;
     }
@@ -173,6 +178,7 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
     : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
       FMarkedBits(FTables->MarkedBits.data()), FQuickBits(FTables->QuickBits.data()),
+      FQuickBitsOutsideLatinWords(FTables->QuickBitsOutsideLatinWords.data()),
       FMojibakeLeads(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeLeadBits() : nullptr),
       FMojibakeContinuations(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeContinuationBits() : nullptr)
 {

@@ -62,6 +62,12 @@ public:
     // bit for most characters.
     static constexpr char32_t QuickLimit = 0x20000;
     bool QuicklyUnmarked(char32_t c) const { return c < QuickLimit && !((FQuickBits[c >> 6] >> (c & 63)) & 1); }
+    // The same for a character in a word (a run of non-ASCII characters and
+    // ASCII letters) that holds no ASCII letter: it imitates none there.
+    bool QuicklyUnmarkedOutsideLatinWords(char32_t c) const
+    {
+        return c < QuickLimit && !((FQuickBitsOutsideLatinWords[c >> 6] >> (c & 63)) & 1);
+    }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -86,6 +92,7 @@ private:
     // the chosen classes.
     const std::uint64_t *FMarkedBits;
     const std::uint64_t *FQuickBits;
+    const std::uint64_t *FQuickBitsOutsideLatinWords;
     // MojibakeLeadBits() and MojibakeContinuationBits() when mojibake is
     // marked, else null.
     const std::uint64_t *FMojibakeLeads = nullptr;

@@ -463,7 +463,9 @@ std::int32_t CodePointAt(const TDocumentSpans &spans, std::size_t pos)
 // it and which imitates no Latin letter, is surely unmarked; otherwise the
 // decoder judges it with its neighbours. The character lies in a block of
 // the block scan, so its bytes are in one piece.
-bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words)
+// latinWord false tells that the character's word holds no ASCII letter.
+bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words,
+                    bool latinWord)
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
     const char32_t c = ValidCodePoint(bytes);
@@ -486,7 +488,8 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
         }
     }
     if (!marker.IsMarked(c, false))
-        return c < 0x370 || !marker.MayLookAlike(c) || !words.MayHoldLetter(spans, pos) || LookAlikeTarget(c) == 0;
+        return !latinWord || c < 0x370 || !marker.MayLookAlike(c) || !words.MayHoldLetter(spans, pos)
+               || LookAlikeTarget(c) == 0;
     // The joiners and selectors of emoji sequences, told by their
     // neighbours alone; the decoder judges the other cases.
     if (marker.Rules().MarkAllNonAscii() || !IsContextualCodePoint(c))
@@ -495,6 +498,86 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     const std::int32_t after = CodePointAt(spans, pos + ValidLength(bytes[0]));
     return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
 }
+
+// The valid character of two to four bytes at bytes[0], which the block
+// masks have checked, read without branches: the characters of text in
+// several scripts change length often. Reads bytes[0, 4).
+inline char32_t BlockCodePoint(const std::uint8_t *bytes)
+{
+    const std::uint32_t lead = bytes[0];
+    const unsigned length = 2 + unsigned(lead >= 0xE0) + unsigned(lead >= 0xF0);
+    const std::uint32_t all = (lead & (0x7Fu >> length)) << 18 | std::uint32_t(bytes[1] & 0x3F) << 12
+                              | std::uint32_t(bytes[2] & 0x3F) << 6 | std::uint32_t(bytes[3] & 0x3F);
+    return char32_t(all >> (6 * (4 - length)));
+}
+
+// Whether the word (a run of non-ASCII bytes and ASCII letters) that
+// reaches pos from before, or goes on from pos, holds an ASCII letter; a
+// word reaching further than 256 bytes is taken to hold one.
+bool InWord(std::uint8_t byte)
+{
+    return byte >= 0x80 || IsAsciiLetter(byte);
+}
+
+bool WordMayHoldLetterBefore(const TDocumentSpans &spans, std::size_t pos)
+{
+    const std::size_t low = pos > 256 ? pos - 256 : 0;
+    for (; pos > low; --pos) {
+        const std::uint8_t byte = ByteAt(spans, pos - 1);
+        if (!InWord(byte))
+            return false;
+        if (byte < 0x80)
+            return true;
+    }
+    return low > 0;
+}
+
+bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
+{
+    const std::size_t size = TotalSize(spans);
+    const std::size_t high = std::min(size, pos + 256);
+    for (; pos < high; ++pos) {
+        const std::uint8_t byte = ByteAt(spans, pos);
+        if (!InWord(byte))
+            return false;
+        if (byte < 0x80)
+            return true;
+    }
+    return high < size;
+}
+
+// Whether a non-ASCII character of the block at p may lie in a word that
+// holds an ASCII letter, where alone it may imitate one. Blocks taken one
+// after the other pass on whether the word reaching the next holds a letter.
+class TLatinWordBlocks {
+public:
+    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, const TUtf8BlockMasks &masks)
+    {
+        const std::uint32_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters;
+        const std::uint32_t word = nonAscii | letters;
+        // A word holding both has a letter beside a non-ASCII byte.
+        bool mixed = (((letters << 1) & nonAscii) | ((nonAscii << 1) & letters)) != 0;
+        // The words that reach the block's first and last bytes.
+        const std::uint64_t wide = word;
+        const std::uint32_t first = std::uint32_t((wide ^ (wide + 1)) >> 1);
+        const int ones = std::countl_one(word);
+        const std::uint32_t last = ones ? ~std::uint32_t(0) << (32 - ones) : 0;
+        bool letterBefore = false;
+        if (first && p > 0 && InWord(ByteAt(spans, p - 1)))
+            letterBefore = p == FCarryAt ? FCarryLetter : WordMayHoldLetterBefore(spans, p);
+        mixed = mixed || (letterBefore && (first & nonAscii));
+        const bool letterIn = (last & letters) || (last == ~std::uint32_t(0) && letterBefore);
+        if (!mixed && (last & nonAscii) && !letterIn && p + 32 < TotalSize(spans))
+            mixed = InWord(ByteAt(spans, p + 32)) && WordMayHoldLetterFrom(spans, p + 32);
+        FCarryAt = p + 32;
+        FCarryLetter = letterIn;
+        return mixed;
+    }
+
+private:
+    std::size_t FCarryAt = SIZE_MAX;
+    bool FCarryLetter = false;
+};
 
 // Whether a valid character of the block at p (bits of `valid`) has three
 // or four bytes.
@@ -559,6 +642,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
     TLatinWords words;
+    TLatinWordBlocks latinBlocks;
     // The stopper found last, and where its search began: text with a few
     // letters outside ASCII comes back here after each of them, and the
     // bytes up to the stopper are not searched again.
@@ -607,16 +691,22 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         for (;;) {
             const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
             const std::uint32_t sure = masks.MarkedAscii | masks.Invalid;
-            const bool dense = unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
-            // Most characters are answered by one bit of their own.
+            const bool dense = sure && unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
+            // Most characters are answered by one bit of their own, from a
+            // table without the look-alikes when no word of the block holds
+            // an ASCII letter.
             const std::uint8_t *bytes = PieceBytes(spans, p);
+            const bool latin = masks.Valid && latinBlocks.MayHoldLetter(spans, p, masks);
+            const auto quick = [&](unsigned bit) {
+                const char32_t c = BlockCodePoint(bytes + bit);
+                return latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c);
+            };
             if constexpr (Counting) {
-                visited += std::size_t(std::popcount(sure));
+                visited += sure ? std::size_t(std::popcount(sure)) : 0;
                 for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
-                    if (marker.QuicklyUnmarked(ValidCodePoint(bytes + bit)) || at < coveredTo
-                        || SurelyUnmarked(spans, at, marker, words))
+                    if (quick(bit) || at < coveredTo || SurelyUnmarked(spans, at, marker, words, latin))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked())
@@ -628,9 +718,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
                     if (at < coveredTo
-                        || (!((sure >> bit) & 1)
-                            && (marker.QuicklyUnmarked(ValidCodePoint(bytes + bit))
-                                || SurelyUnmarked(spans, at, marker, words))))
+                        || (!((sure >> bit) & 1) && (quick(bit) || SurelyUnmarked(spans, at, marker, words, latin))))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {
