@@ -117,6 +117,8 @@ struct TClassTables {
     // The same less the look-alike bits: for characters in a word that
     // holds no ASCII letter, where nothing imitates a Latin one.
     std::vector<std::uint64_t> QuickBitsOutsideLatinWords;
+    // The same reasons by rows, for the vector scan.
+    TUtf8RowTables RowTables;
 };
 
 namespace {
@@ -144,6 +146,20 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
         if (classes.Has(TMarkClass::LookAlikes))
             bits |= word < 0x10000 / 64 ? lookAlikes[word] : LookAlikeInBlock(word) ? ~std::uint64_t(0) : 0;
     }
+    // The reasons apart, over the first two planes.
+    std::vector<std::uint64_t> marked(TUtf8Marker::QuickLimit / 64), looks(marked.size()), begins(marked.size()),
+        continues(marked.size());
+    const std::uint64_t *continuations = MojibakeContinuationBits();
+    for (std::uint32_t word = 0; word < marked.size(); ++word) {
+        marked[word] = tables->MarkedBits[word] | (classes.Has(TMarkClass::NonAscii) && word >= 2 ? ~std::uint64_t(0) : 0);
+        if (classes.Has(TMarkClass::Mojibake) && word < 0x10000 / 64) {
+            begins[word] = leads[word];
+            continues[word] = continuations[word];
+        }
+        if (classes.Has(TMarkClass::LookAlikes))
+            looks[word] = word < 0x10000 / 64 ? lookAlikes[word] : LookAlikeInBlock(word) ? ~std::uint64_t(0) : 0;
+    }
+    tables->RowTables = MakeUtf8RowTables(marked.data(), looks.data(), begins.data(), continues.data());
     made.emplace_back(classes, tables);
     return tables;
 }
@@ -178,7 +194,7 @@ TByteWindow ReadWindow(const TDocumentSpans &spans, std::size_t start)
 TUtf8Marker::TUtf8Marker(const TUtf8Rules &rules)
     : FRules(rules), FAllowSorted(rules.Allow), FTables(ClassTables(rules.Classes)),
       FMarkedBits(FTables->MarkedBits.data()), FQuickBits(FTables->QuickBits.data()),
-      FQuickBitsOutsideLatinWords(FTables->QuickBitsOutsideLatinWords.data()),
+      FQuickBitsOutsideLatinWords(FTables->QuickBitsOutsideLatinWords.data()), FRowTables(&FTables->RowTables),
       FMojibakeLeads(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeLeadBits() : nullptr),
       FMojibakeContinuations(rules.Classes.Has(TMarkClass::Mojibake) ? MojibakeContinuationBits() : nullptr)
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "documentspans.h"
+#include "utf8rowflags.h"
 #include "utf8rules.h"
 
 #include <array>
@@ -68,6 +69,8 @@ public:
     {
         return c < QuickLimit && !((FQuickBitsOutsideLatinWords[c >> 6] >> (c & 63)) & 1);
     }
+    // The same reasons by rows of code points, for the vector scan.
+    const TUtf8RowTables &RowTables() const { return *FRowTables; }
     // Whether "Allow" lists the code point.
     bool Allowed(char32_t codePoint) const;
 
@@ -93,6 +96,7 @@ private:
     const std::uint64_t *FMarkedBits;
     const std::uint64_t *FQuickBits;
     const std::uint64_t *FQuickBitsOutsideLatinWords;
+    const TUtf8RowTables *FRowTables;
     // MojibakeLeadBits() and MojibakeContinuationBits() when mojibake is
     // marked, else null.
     const std::uint64_t *FMojibakeLeads = nullptr;

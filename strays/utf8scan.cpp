@@ -13,6 +13,7 @@
 #include "mojibake.h"
 #include "utf8blockmasks.h"
 #include "utf8context.h"
+#include "utf8rowflags.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -524,10 +525,8 @@ bool WordMayHoldLetterBefore(const TDocumentSpans &spans, std::size_t pos)
     const std::size_t low = pos > 256 ? pos - 256 : 0;
     for (; pos > low; --pos) {
         const std::uint8_t byte = ByteAt(spans, pos - 1);
-        if (!InWord(byte))
-            return false;
         if (byte < 0x80)
-            return true;
+            return IsAsciiLetter(byte);
     }
     return low > 0;
 }
@@ -536,12 +535,16 @@ bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
 {
     const std::size_t size = TotalSize(spans);
     const std::size_t high = std::min(size, pos + 256);
-    for (; pos < high; ++pos) {
+    // Within the piece in place, the rest byte by byte.
+    const std::size_t inPiece = std::min(high, PieceEnd(spans, pos));
+    const std::uint8_t *bytes = PieceBytes(spans, pos);
+    for (std::size_t i = 0; i < inPiece - pos; ++i)
+        if (bytes[i] < 0x80)
+            return IsAsciiLetter(bytes[i]);
+    for (pos = inPiece; pos < high; ++pos) {
         const std::uint8_t byte = ByteAt(spans, pos);
-        if (!InWord(byte))
-            return false;
         if (byte < 0x80)
-            return true;
+            return IsAsciiLetter(byte);
     }
     return high < size;
 }
@@ -697,13 +700,15 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             // an ASCII letter.
             const std::uint8_t *bytes = PieceBytes(spans, p);
             const bool latin = masks.Valid && latinBlocks.MayHoldLetter(spans, p, masks);
+            const std::uint32_t toLook =
+                masks.Valid ? Utf8CharactersToLook(bytes, marker.RowTables(), masks.Valid, latin) : 0;
             const auto quick = [&](unsigned bit) {
                 const char32_t c = BlockCodePoint(bytes + bit);
                 return latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c);
             };
             if constexpr (Counting) {
                 visited += sure ? std::size_t(std::popcount(sure)) : 0;
-                for (std::uint32_t valid = masks.Valid; valid; valid &= valid - 1) {
+                for (std::uint32_t valid = toLook; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
                     if (quick(bit) || at < coveredTo || SurelyUnmarked(spans, at, marker, words, latin))
@@ -714,7 +719,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     coveredTo = unit.Start + unit.Length;
                 }
             } else {
-                for (std::uint32_t units = sure | masks.Valid; units && !stop; units &= units - 1) {
+                for (std::uint32_t units = sure | toLook; units && !stop; units &= units - 1) {
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
                     if (at < coveredTo

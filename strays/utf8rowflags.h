@@ -1,0 +1,48 @@
+// Which valid characters of 32 bytes of UTF-8 need a look of their own,
+// answered for all of them at once: each character is looked up in a table
+// of rows (runs of 16 or 64 code points) telling what some character of the
+// row may be. A character whose row holds nothing marked needs no look,
+// unless its row holds look-alikes and its word holds an ASCII letter, or
+// its row holds characters that may begin a run of mojibake and the next
+// character's row holds characters that may continue one.
+//
+// The answer is a superset of the characters the per-character tests would
+// stop at, so that the scans look at fewer characters and judge alike.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// What some character of a row may be.
+enum TUtf8RowFlag : std::uint8_t {
+    RowMarked = 1,           // marked for its properties (or with every non-ASCII character)
+    RowLooksLatin = 2,       // imitating a Latin letter
+    RowBeginsMojibake = 4,   // the first character of a run of mojibake
+    RowContinuesMojibake = 8 // a later character of one
+};
+
+struct TUtf8RowTables {
+    // U+0080..U+07FF by 16 code points (code point >> 4).
+    alignas(64) std::array<std::uint8_t, 128> TwoByte{};
+    // U+0000..U+FFFF by 64 code points (code point >> 6).
+    alignas(64) std::array<std::uint8_t, 1024> ThreeByte{};
+    // U+1F000..U+1FFFF, where the emoji lie, by 64 code points.
+    alignas(64) std::array<std::uint8_t, 64> Emoji{};
+};
+
+// The tables from bit tables of the first two planes (bit c of word c >> 6):
+// marked, look-alike, mojibake-lead and mojibake-continuation characters;
+// a null table has no bit set.
+TUtf8RowTables MakeUtf8RowTables(const std::uint64_t *marked, const std::uint64_t *looks,
+                                 const std::uint64_t *begins, const std::uint64_t *continues);
+
+// Whether the processor has the vector instructions of the lookup.
+bool Utf8RowFlagsAvailable();
+
+// The characters of `valid` (starts of valid characters of two to four bytes
+// in block[0, 32), see TUtf8BlockMasks) that need a look of their own;
+// latinWords tells whether a word of the block may hold an ASCII letter.
+// block[0, 35) must be readable. Without the vector instructions, all of
+// `valid`.
+std::uint32_t Utf8CharactersToLook(const std::uint8_t *block, const TUtf8RowTables &tables, std::uint32_t valid,
+                                   bool latinWords);
