@@ -1,7 +1,7 @@
-// Which valid characters of 32 bytes of UTF-8 need a look of their own,
-// answered for all of them at once: each character is looked up in a table
-// of rows (runs of 16 or 64 code points) telling what some character of the
-// row may be. A character whose row holds nothing marked needs no look,
+// Tables of rows of code points (runs of 16 or 64) telling what some
+// character of the row may be, so that the vector scan (utf8widemasks.h)
+// answers which characters of a block need a look of their own for all of
+// them at once. A character whose row holds nothing marked needs no look,
 // unless its row holds look-alikes and its word holds an ASCII letter, or
 // its row holds characters that may begin a run of mojibake and the next
 // character's row holds characters that may continue one.
@@ -35,14 +35,3 @@ struct TUtf8RowTables {
 // a null table has no bit set.
 TUtf8RowTables MakeUtf8RowTables(const std::uint64_t *marked, const std::uint64_t *looks,
                                  const std::uint64_t *begins, const std::uint64_t *continues);
-
-// Whether the processor has the vector instructions of the lookup.
-bool Utf8RowFlagsAvailable();
-
-// The characters of `valid` (starts of valid characters of two to four bytes
-// in block[0, 32), see TUtf8BlockMasks) that need a look of their own;
-// latinWords tells whether a word of the block may hold an ASCII letter.
-// block[0, 35) must be readable. Without the vector instructions, all of
-// `valid`.
-std::uint32_t Utf8CharactersToLook(const std::uint8_t *block, const TUtf8RowTables &tables, std::uint32_t valid,
-                                   bool latinWords);

@@ -13,7 +13,7 @@
 #include "mojibake.h"
 #include "utf8blockmasks.h"
 #include "utf8context.h"
-#include "utf8rowflags.h"
+#include "utf8widemasks.h"
 #include "utf8sequence.h"
 
 #include <algorithm>
@@ -460,13 +460,61 @@ std::int32_t CodePointAt(const TDocumentSpans &spans, std::size_t pos)
     return NextCodePoint(PieceBytes(spans, pos), 4);
 }
 
+// The valid character of two to four bytes at bytes[0], which the block
+// masks have checked, read without branches: the characters of text in
+// several scripts change length often. Reads bytes[0, 4).
+inline char32_t BlockCodePoint(const std::uint8_t *bytes)
+{
+    const std::uint32_t lead = bytes[0];
+    const unsigned length = 2 + unsigned(lead >= 0xE0) + unsigned(lead >= 0xF0);
+    const std::uint32_t all = (lead & (0x7Fu >> length)) << 18 | std::uint32_t(bytes[1] & 0x3F) << 12
+                              | std::uint32_t(bytes[2] & 0x3F) << 6 | std::uint32_t(bytes[3] & 0x3F);
+    return char32_t(all >> (6 * (4 - length)));
+}
+
+// A character of a block of the block scan, whose masks tell its
+// neighbours in most cases.
+struct TBlockPlace {
+    const std::uint8_t *Block;
+    std::uint64_t Valid; // the block's valid characters of two to four bytes
+    std::size_t Size;
+    unsigned Bit;        // where the character starts in the block
+};
+
+// The character that ends where the one at place starts, and the one that
+// starts where it ends (-1 when invalid), when the block tells; else -2.
+std::int32_t BlockCodePointBefore(const TBlockPlace &place)
+{
+    if (place.Bit == 0)
+        return -2;
+    const std::uint8_t last = place.Block[place.Bit - 1];
+    if (last < 0x80)
+        return last;
+    const std::uint64_t leads = place.Valid & ((std::uint64_t(1) << place.Bit) - 1);
+    if (!leads)
+        return -2;
+    const unsigned lead = 63 - unsigned(std::countl_zero(leads));
+    return lead + ValidLength(place.Block[lead]) == place.Bit ? std::int32_t(BlockCodePoint(place.Block + lead)) : -2;
+}
+
+std::int32_t BlockCodePointAfter(const TBlockPlace &place)
+{
+    const std::size_t next = place.Bit + ValidLength(place.Block[place.Bit]);
+    if (next >= place.Size)
+        return -2;
+    const std::uint8_t first = place.Block[next];
+    if (first < 0x80)
+        return first;
+    return (place.Valid >> next) & 1 ? std::int32_t(BlockCodePoint(place.Block + next)) : -2;
+}
+
 // Whether the valid character at pos, whose properties alone do not mark
 // it and which imitates no Latin letter, is surely unmarked; otherwise the
 // decoder judges it with its neighbours. The character lies in a block of
 // the block scan, so its bytes are in one piece.
 // latinWord false tells that the character's word holds no ASCII letter.
 bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words,
-                    bool latinWord)
+                    bool latinWord, const TBlockPlace &place)
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
     const char32_t c = ValidCodePoint(bytes);
@@ -495,21 +543,13 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     // neighbours alone; the decoder judges the other cases.
     if (marker.Rules().MarkAllNonAscii() || !IsContextualCodePoint(c))
         return false;
-    const std::int32_t before = CodePointBefore(spans, pos);
-    const std::int32_t after = CodePointAt(spans, pos + ValidLength(bytes[0]));
+    std::int32_t before = BlockCodePointBefore(place);
+    if (before == -2)
+        before = CodePointBefore(spans, pos);
+    std::int32_t after = BlockCodePointAfter(place);
+    if (after == -2)
+        after = CodePointAt(spans, pos + ValidLength(bytes[0]));
     return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
-}
-
-// The valid character of two to four bytes at bytes[0], which the block
-// masks have checked, read without branches: the characters of text in
-// several scripts change length often. Reads bytes[0, 4).
-inline char32_t BlockCodePoint(const std::uint8_t *bytes)
-{
-    const std::uint32_t lead = bytes[0];
-    const unsigned length = 2 + unsigned(lead >= 0xE0) + unsigned(lead >= 0xF0);
-    const std::uint32_t all = (lead & (0x7Fu >> length)) << 18 | std::uint32_t(bytes[1] & 0x3F) << 12
-                              | std::uint32_t(bytes[2] & 0x3F) << 6 | std::uint32_t(bytes[3] & 0x3F);
-    return char32_t(all >> (6 * (4 - length)));
 }
 
 // Whether the word (a run of non-ASCII bytes and ASCII letters) that
@@ -549,30 +589,34 @@ bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
     return high < size;
 }
 
-// Whether a non-ASCII character of the block at p may lie in a word that
-// holds an ASCII letter, where alone it may imitate one. Blocks taken one
-// after the other pass on whether the word reaching the next holds a letter.
+// Whether a non-ASCII character of the block at p (of `size` bytes, 32 or
+// 64) may lie in a word that holds an ASCII letter, where alone it may
+// imitate one. Blocks taken one after the other pass on whether the word
+// reaching the next holds a letter.
 class TLatinWordBlocks {
 public:
-    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, const TUtf8BlockMasks &masks)
+    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, std::size_t size, const TUtf8WideMasks &masks)
     {
-        const std::uint32_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters;
-        const std::uint32_t word = nonAscii | letters;
+        const std::uint64_t all = size == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
+        const std::uint64_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters;
+        const std::uint64_t word = nonAscii | letters;
         // A word holding both has a letter beside a non-ASCII byte.
         bool mixed = (((letters << 1) & nonAscii) | ((nonAscii << 1) & letters)) != 0;
         // The words that reach the block's first and last bytes.
-        const std::uint64_t wide = word;
-        const std::uint32_t first = std::uint32_t((wide ^ (wide + 1)) >> 1);
-        const int ones = std::countl_one(word);
-        const std::uint32_t last = ones ? ~std::uint32_t(0) << (32 - ones) : 0;
+        std::uint64_t first = all, last = all;
+        if (word != all) {
+            first = (word ^ (word + 1)) >> 1;
+            const int ones = std::countl_one(word << (64 - size));
+            last = ones ? (all << (size - std::size_t(ones))) & all : 0;
+        }
         bool letterBefore = false;
         if (first && p > 0 && InWord(ByteAt(spans, p - 1)))
             letterBefore = p == FCarryAt ? FCarryLetter : WordMayHoldLetterBefore(spans, p);
         mixed = mixed || (letterBefore && (first & nonAscii));
-        const bool letterIn = (last & letters) || (last == ~std::uint32_t(0) && letterBefore);
-        if (!mixed && (last & nonAscii) && !letterIn && p + 32 < TotalSize(spans))
-            mixed = InWord(ByteAt(spans, p + 32)) && WordMayHoldLetterFrom(spans, p + 32);
-        FCarryAt = p + 32;
+        const bool letterIn = (last & letters) || (last == all && letterBefore);
+        if (!mixed && (last & nonAscii) && !letterIn && p + size < TotalSize(spans))
+            mixed = InWord(ByteAt(spans, p + size)) && WordMayHoldLetterFrom(spans, p + size);
+        FCarryAt = p + size;
         FCarryLetter = letterIn;
         return mixed;
     }
@@ -584,7 +628,7 @@ private:
 
 // Whether a valid character of the block at p (bits of `valid`) has three
 // or four bytes.
-bool WideCharacters(const TDocumentSpans &spans, std::size_t p, std::uint32_t valid)
+bool WideCharacters(const TDocumentSpans &spans, std::size_t p, std::uint64_t valid)
 {
     const std::uint8_t *bytes = PieceBytes(spans, p);
     for (; valid; valid &= valid - 1)
@@ -593,43 +637,60 @@ bool WideCharacters(const TDocumentSpans &spans, std::size_t p, std::uint32_t va
     return false;
 }
 
-// Text that needs decoding is looked at 32 bytes at a time where the
-// processor allows: the block masks give the marked ASCII bytes and the
-// invalid units at once (counted without decoding when only their number
-// is asked for), and the valid characters, of which only those that may be
-// marked are decoded. After a block with many marked units the next block
-// is taken at once (data dense with them, such as binary files).
+// Text that needs decoding is looked at 64 bytes at a time (32 with AVX2
+// alone) where the processor allows: the block masks give the marked ASCII
+// bytes and the invalid units at once (counted without decoding when only
+// their number is asked for), and the valid characters, of which only those
+// that may be marked are decoded; with AVX-512 the row tables tell which
+// those are. After a block with many marked units the next block is taken
+// at once (data dense with them, such as binary files).
 class TBlockScan {
 public:
-    static constexpr std::size_t Size = 32;
     static constexpr unsigned DenseCount = 8;
 
     explicit TBlockScan(const TUtf8Marker &marker)
-        : FOk(Utf8BlockMasksAvailable()), FNibbles(AsciiNibblesOf(marker.CandidateBytes())),
+        : FWide(Utf8WideMasksAvailable()), FOk(FWide || Utf8BlockMasksAvailable()), FSize(FWide ? 64 : 32),
+          FNibbles(AsciiNibblesOf(marker.CandidateBytes())), FRows(marker.RowTables()),
           FInvalidMarked(marker.Rules().Classes.Has(TMarkClass::Invalid))
     {
     }
+
+    std::size_t Size() const { return FSize; }
 
     // Whether the block at p can be read: three bytes before it and after
     // it lie in its piece.
     bool Fits(const TDocumentSpans &spans, std::size_t p) const
     {
-        return FOk && p >= PieceStart(spans, p) + 3 && p + Size + 3 <= PieceEnd(spans, p);
+        return FOk && p >= PieceStart(spans, p) + 3 && p + FSize + 3 <= PieceEnd(spans, p);
     }
 
-    TUtf8BlockMasks Masks(const TDocumentSpans &spans, std::size_t p, std::size_t to) const
+    // The masks of the block at p, less the units from `to` on.
+    TUtf8WideMasks Masks(const TDocumentSpans &spans, std::size_t p, std::size_t to) const
     {
-        TUtf8BlockMasks masks = Utf8BlockMasks(PieceBytes(spans, p), FNibbles);
-        const std::uint32_t keep = to - p >= Size ? ~std::uint32_t(0) : (std::uint32_t(1) << (to - p)) - 1;
+        const std::uint8_t *bytes = PieceBytes(spans, p);
+        TUtf8WideMasks masks;
+        if (FWide) {
+            masks = Utf8WideMasks(bytes, FNibbles, FRows);
+        } else {
+            const TUtf8BlockMasks narrow = Utf8BlockMasks(bytes, FNibbles);
+            masks = {narrow.MarkedAscii, narrow.Invalid, narrow.Valid, narrow.NonAscii, narrow.AsciiLetters,
+                     narrow.Valid, 0};
+        }
+        const std::uint64_t keep = to - p >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to - p)) - 1;
         masks.MarkedAscii &= keep;
         masks.Invalid &= FInvalidMarked ? keep : 0;
         masks.Valid &= keep;
+        masks.Look &= keep;
+        masks.LookInLatinWords &= keep;
         return masks;
     }
 
 private:
+    bool FWide;
     bool FOk;
+    std::size_t FSize;
     TAsciiNibbles FNibbles;
+    const TUtf8RowTables &FRows;
     bool FInvalidMarked;
 };
 
@@ -692,26 +753,28 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         bool stop = false;
         std::size_t coveredTo = 0;
         for (;;) {
-            const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
-            const std::uint32_t sure = masks.MarkedAscii | masks.Invalid;
+            const TUtf8WideMasks masks = blocks.Masks(spans, p, to);
+            const std::uint64_t sure = masks.MarkedAscii | masks.Invalid;
             const bool dense = sure && unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
-            // Most characters are answered by one bit of their own, from a
+            // The row tables leave out most characters (with AVX-512); of
+            // the rest most are answered by one bit of their own, from a
             // table without the look-alikes when no word of the block holds
             // an ASCII letter.
             const std::uint8_t *bytes = PieceBytes(spans, p);
-            const bool latin = masks.Valid && latinBlocks.MayHoldLetter(spans, p, masks);
-            const std::uint32_t toLook =
-                masks.Valid ? Utf8CharactersToLook(bytes, marker.RowTables(), masks.Valid, latin) : 0;
-            const auto quick = [&](unsigned bit) {
+            const bool latin = masks.Valid && latinBlocks.MayHoldLetter(spans, p, blocks.Size(), masks);
+            const std::uint64_t toLook = masks.Look | (latin ? masks.LookInLatinWords : 0);
+            const auto unmarked = [&](unsigned bit) {
                 const char32_t c = BlockCodePoint(bytes + bit);
-                return latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c);
+                return (latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c))
+                       || SurelyUnmarked(spans, p + bit, marker, words, latin,
+                                         {bytes, masks.Valid, blocks.Size(), bit});
             };
             if constexpr (Counting) {
                 visited += sure ? std::size_t(std::popcount(sure)) : 0;
-                for (std::uint32_t valid = toLook; valid; valid &= valid - 1) {
+                for (std::uint64_t valid = toLook; valid; valid &= valid - 1) {
                     const unsigned bit = unsigned(std::countr_zero(valid));
                     const std::size_t at = p + bit;
-                    if (quick(bit) || at < coveredTo || SurelyUnmarked(spans, at, marker, words, latin))
+                    if (at < coveredTo || unmarked(bit))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked())
@@ -719,11 +782,10 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     coveredTo = unit.Start + unit.Length;
                 }
             } else {
-                for (std::uint32_t units = sure | toLook; units && !stop; units &= units - 1) {
+                for (std::uint64_t units = sure | toLook; units && !stop; units &= units - 1) {
                     const unsigned bit = unsigned(std::countr_zero(units));
                     const std::size_t at = p + bit;
-                    if (at < coveredTo
-                        || (!((sure >> bit) & 1) && (quick(bit) || SurelyUnmarked(spans, at, marker, words, latin))))
+                    if (at < coveredTo || (!((sure >> bit) & 1) && unmarked(bit)))
                         continue;
                     const TUtf8Unit unit = DecodeUtf8UnitAt(spans, at, marker, context);
                     if (unit.Marked()) {
@@ -733,7 +795,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
                     coveredTo = unit.Start + unit.Length;
                 }
             }
-            p += TBlockScan::Size;
+            p += blocks.Size();
             if (stop || p >= to)
                 break;
             if (coveredTo > p) {
@@ -743,7 +805,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             // Text of characters of three and four bytes (most scripts of
             // Asia, emoji) goes on block by block too; two-byte text goes
             // back to the 64-byte check.
-            if (!(dense || WideCharacters(spans, p - TBlockScan::Size, masks.Valid)) || !blocks.Fits(spans, p)) {
+            if (!(dense || WideCharacters(spans, p - blocks.Size(), masks.Valid)) || !blocks.Fits(spans, p)) {
                 p = NextUnitStart(spans, p);
                 break;
             }

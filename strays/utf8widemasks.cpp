@@ -1,0 +1,169 @@
+#include "utf8widemasks.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SORVANE_WIDE_MASKS_X86 1
+#include <immintrin.h>
+#endif
+
+#ifdef SORVANE_WIDE_MASKS_X86
+
+bool Utf8WideMasksAvailable()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+               && __builtin_cpu_supports("avx512vbmi");
+    }();
+    return available;
+}
+
+#define SORVANE_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace {
+
+SORVANE_WIDE_TARGET inline __m512i Load(const std::uint8_t *p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+SORVANE_WIDE_TARGET inline __m512i Byte(std::uint8_t value)
+{
+    return _mm512_set1_epi8(char(value));
+}
+
+SORVANE_WIDE_TARGET inline __mmask64 InRange(__m512i x, std::uint8_t first, std::uint8_t last)
+{
+    return _mm512_cmpge_epu8_mask(x, Byte(first)) & _mm512_cmple_epu8_mask(x, Byte(last));
+}
+
+SORVANE_WIDE_TARGET inline __mmask64 Is(__m512i x, std::uint8_t value)
+{
+    return _mm512_cmpeq_epi8_mask(x, Byte(value));
+}
+
+SORVANE_WIDE_TARGET inline __mmask64 Continuation(__m512i x)
+{
+    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, Byte(0xC0)), Byte(0x80));
+}
+
+// Whether x may follow the lead byte as its second byte (Unicode's table
+// of well-formed sequences).
+SORVANE_WIDE_TARGET inline __mmask64 SecondFits(__m512i lead, __m512i x)
+{
+    const __mmask64 wrong = (Is(lead, 0xE0) & InRange(x, 0x80, 0x9F)) | (Is(lead, 0xED) & InRange(x, 0xA0, 0xBF))
+                            | (Is(lead, 0xF0) & InRange(x, 0x80, 0x8F)) | (Is(lead, 0xF4) & InRange(x, 0x90, 0xBF));
+    return Continuation(x) & ~wrong;
+}
+
+SORVANE_WIDE_TARGET inline __m512i Table(const std::uint8_t *p)
+{
+    return _mm512_load_si512(reinterpret_cast<const __m512i *>(p));
+}
+
+// flags with the lanes of `lanes` set from the 128 rows at `rows`.
+SORVANE_WIDE_TARGET inline __m512i RowsOfTable(__m512i flags, const std::uint8_t *rows, __mmask64 lanes,
+                                               __m512i index)
+{
+    return _mm512_mask_mov_epi8(flags, lanes, _mm512_permutex2var_epi8(Table(rows), index, Table(rows + 64)));
+}
+
+SORVANE_WIDE_TARGET inline std::uint64_t Having(__m512i flags, std::uint8_t flag)
+{
+    return _mm512_test_epi8_mask(flags, Byte(flag));
+}
+
+} // namespace
+
+SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
+                                                 const TUtf8RowTables &rows)
+{
+    const __m512i b = Load(block);
+    const __m512i p1 = Load(block - 1), p2 = Load(block - 2), p3 = Load(block - 3);
+    const __m512i n1 = Load(block + 1), n2 = Load(block + 2), n3 = Load(block + 3);
+    const __mmask64 cb = Continuation(b), c1 = Continuation(p1);
+    const __mmask64 cn1 = Continuation(n1), cn2 = Continuation(n2), cn3 = Continuation(n3);
+    // A continuation byte is taken by the lead 1, 2 or 3 bytes before it
+    // when every byte between fits.
+    const __mmask64 second = InRange(p1, 0xC2, 0xF4) & SecondFits(p1, b);
+    const __mmask64 third = cb & InRange(p2, 0xE0, 0xF4) & SecondFits(p2, p1);
+    const __mmask64 fourth = cb & c1 & InRange(p3, 0xF0, 0xF4) & SecondFits(p3, p2);
+    const __mmask64 stray = cb & ~(second | third | fourth);
+    // A lead starts a valid character when the bytes it needs follow.
+    const __mmask64 secondAfter = SecondFits(b, n1);
+    const __mmask64 lead2 = InRange(b, 0xC2, 0xDF) & cn1;
+    const __mmask64 lead3 = InRange(b, 0xE0, 0xEF) & secondAfter & cn2;
+    const __mmask64 lead4 = InRange(b, 0xF0, 0xF4) & secondAfter & cn2 & cn3;
+    const __mmask64 valid = lead2 | lead3 | lead4;
+    const __mmask64 invalid = (InRange(b, 0xC0, 0xFF) & ~valid) | stray;
+    // Marked ASCII: the row of the low nibble holds a bit per high nibble.
+    // (The masked broadcasts keep the compiler from warning about the
+    // unmasked ones' undefined source.)
+    const __mmask16 everyLane = 0xFFFF;
+    const __m512i nibbleRows = _mm512_maskz_broadcast_i32x4(
+        everyLane, _mm_loadu_si128(reinterpret_cast<const __m128i *>(marked.Rows.data())));
+    const __m512i row = _mm512_shuffle_epi8(nibbleRows, _mm512_and_si512(b, Byte(0x0F)));
+    const __m512i highBit = _mm512_shuffle_epi8(
+        _mm512_maskz_broadcast_i32x4(everyLane, _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0)),
+        _mm512_and_si512(_mm512_srli_epi16(b, 4), Byte(0x0F)));
+    const __mmask64 nonAscii = _mm512_movepi8_mask(b);
+    const __mmask64 markedAscii = _mm512_test_epi8_mask(row, highBit) & ~nonAscii;
+    const __mmask64 letters = InRange(_mm512_or_si512(b, Byte(0x20)), 'a', 'z');
+
+    // The row of each character; characters with no row of their own stay
+    // flagged with everything.
+    __m512i flags = Byte(0xFF);
+    if (lead2) {
+        // (lead & 1F) << 2 | second >> 4 & 3: the byte shifts of 16-bit
+        // lanes carry nothing across bytes once the bits are masked.
+        const __m512i index = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b, Byte(0x1F)), 2),
+                                              _mm512_and_si512(_mm512_srli_epi16(n1, 4), Byte(0x03)));
+        flags = RowsOfTable(flags, rows.TwoByte.data(), lead2, index);
+    }
+    if (lead3) {
+        // Row (lead & 0F) << 6 | second & 3F: its top three bits choose one
+        // of eight tables of 128, the other seven index it.
+        const __m512i part = _mm512_srli_epi16(_mm512_and_si512(b, Byte(0x0E)), 1);
+        const __m512i index = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b, Byte(0x01)), 6),
+                                              _mm512_and_si512(n1, Byte(0x3F)));
+        for (unsigned table = 0; table < 8; ++table)
+            flags = RowsOfTable(flags, rows.ThreeByte.data() + 128 * table,
+                                _mm512_cmpeq_epi8_mask(part, Byte(std::uint8_t(table))) & lead3, index);
+    }
+    const __mmask64 emoji = lead4 & Is(b, 0xF0) & Is(n1, 0x9F);
+    if (emoji)
+        flags = _mm512_mask_mov_epi8(
+            flags, emoji,
+            _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_and_si512(n2, Byte(0x3F)), Table(rows.Emoji.data())));
+    // A character that may begin a run of mojibake is looked at when a
+    // character that may continue one starts right after it: any lead byte
+    // but the valid characters whose rows continue none; at the block's end,
+    // whatever follows.
+    const std::uint64_t continues = Having(flags, RowContinuesMojibake) & InRange(b, 0xC0, 0xFF);
+    const std::uint64_t beforeContinuation = ((continues >> 2) & lead2) | ((continues >> 3) & lead3)
+                                             | ((continues >> 4) & lead4) | (std::uint64_t(0xF) << 60);
+    TUtf8WideMasks masks;
+    masks.MarkedAscii = markedAscii;
+    masks.Invalid = invalid;
+    masks.Valid = valid;
+    masks.NonAscii = nonAscii;
+    masks.AsciiLetters = letters;
+    masks.Look = (Having(flags, RowMarked) | (Having(flags, RowBeginsMojibake) & beforeContinuation)) & valid;
+    // In a word with an ASCII letter, the look-alikes, and the characters
+    // above the first plane, which the look-alike test answers itself.
+    masks.LookInLatinWords = (Having(flags, RowLooksLatin) | lead4) & valid;
+    return masks;
+}
+
+#else
+
+bool Utf8WideMasksAvailable()
+{
+    return false;
+}
+
+TUtf8WideMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &)
+{
+    return {};
+}
+
+#endif
