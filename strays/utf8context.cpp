@@ -57,7 +57,8 @@ bool IsDigit(char32_t c)
 
 bool IsVirama(char32_t c)
 {
-    return u_getCombiningClass(UChar32(c)) == 9;
+    // Every virama is a mark; the category is the quicker lookup.
+    return (Category(c) & U_GC_M_MASK) && u_getCombiningClass(UChar32(c)) == 9;
 }
 
 UScriptCode ScriptOf(char32_t c)

@@ -1,5 +1,7 @@
 #include "utf8widemasks.h"
 
+#include "utf8sequence.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define SORVANE_WIDE_MASKS_X86 1
 #include <immintrin.h>
@@ -72,14 +74,58 @@ SORVANE_WIDE_TARGET inline std::uint64_t Having(__m512i flags, std::uint8_t flag
     return _mm512_test_epi8_mask(flags, Byte(flag));
 }
 
-} // namespace
-
-SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
-                                                 const TUtf8RowTables &rows)
+// How many of the block's first bytes continue a character that starts
+// before it: 0 when its first byte is no continuation byte, -1 when the
+// bytes before make no well-formed character that takes it.
+int ContinuedFromBefore(const std::uint8_t *block)
 {
-    const __m512i b = Load(block);
+    if (!IsUtf8Continuation(block[0]))
+        return 0;
+    for (int back = 1; back <= 3; ++back) {
+        const std::uint8_t byte = block[-back];
+        if (IsUtf8Continuation(byte))
+            continue;
+        const TUtf8Sequence sequence = DecodeUtf8Sequence(block - back, std::size_t(back) + 3);
+        return sequence.Invalid == TInvalidUtf8::None && sequence.Length > back ? sequence.Length - back : -1;
+    }
+    return -1;
+}
+
+// Whether the block is well-formed UTF-8 to its last character (which may
+// end in block[64, 67)), taking the characters that reach into it from
+// before: then its leads start valid characters and nothing is invalid.
+SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512i n1, __mmask64 lead2, __mmask64 lead3,
+                                    __mmask64 lead4)
+{
+    const int continued = ContinuedFromBefore(block);
+    if (continued < 0 || (InRange(b, 0xC0, 0xC1) | _mm512_cmpge_epu8_mask(b, Byte(0xF5))))
+        return false;
+    const std::uint64_t leads = lead2 | lead3 | lead4, longer = lead3 | lead4;
+    const std::uint64_t expected =
+        (leads << 1) | (longer << 2) | (std::uint64_t(lead4) << 3) | ((std::uint64_t(1) << continued) - 1);
+    if (Continuation(b) != expected)
+        return false;
+    // The continuation bytes after the block that its last leads need.
+    const unsigned after = unsigned(leads >> 63) | unsigned(longer >> 62) | unsigned(std::uint64_t(lead4) >> 61);
+    for (unsigned i = 0; i < 3; ++i)
+        if (((after >> i) & 1) && !IsUtf8Continuation(block[64 + i]))
+            return false;
+    // The leads whose second byte has a narrower range.
+    const __mmask64 narrow = (Is(b, 0xE0) & _mm512_cmplt_epu8_mask(n1, Byte(0xA0)))
+                             | (Is(b, 0xED) & _mm512_cmpgt_epu8_mask(n1, Byte(0x9F)))
+                             | (Is(b, 0xF0) & _mm512_cmplt_epu8_mask(n1, Byte(0x90)))
+                             | (Is(b, 0xF4) & _mm512_cmpgt_epu8_mask(n1, Byte(0x8F)));
+    return narrow == 0;
+}
+
+// The units of a block that is not well-formed, each byte judged with the
+// three before and after it: the leads of valid characters, and the
+// invalid units (a maximal invalid subpart each).
+SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512i n1, __m512i n2, __mmask64 &lead2,
+                                    __mmask64 &lead3, __mmask64 &lead4, __mmask64 &invalid)
+{
     const __m512i p1 = Load(block - 1), p2 = Load(block - 2), p3 = Load(block - 3);
-    const __m512i n1 = Load(block + 1), n2 = Load(block + 2), n3 = Load(block + 3);
+    const __m512i n3 = Load(block + 3);
     const __mmask64 cb = Continuation(b), c1 = Continuation(p1);
     const __mmask64 cn1 = Continuation(n1), cn2 = Continuation(n2), cn3 = Continuation(n3);
     // A continuation byte is taken by the lead 1, 2 or 3 bytes before it
@@ -90,11 +136,24 @@ SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, cons
     const __mmask64 stray = cb & ~(second | third | fourth);
     // A lead starts a valid character when the bytes it needs follow.
     const __mmask64 secondAfter = SecondFits(b, n1);
-    const __mmask64 lead2 = InRange(b, 0xC2, 0xDF) & cn1;
-    const __mmask64 lead3 = InRange(b, 0xE0, 0xEF) & secondAfter & cn2;
-    const __mmask64 lead4 = InRange(b, 0xF0, 0xF4) & secondAfter & cn2 & cn3;
+    lead2 &= cn1;
+    lead3 &= secondAfter & cn2;
+    lead4 &= secondAfter & cn2 & cn3;
+    invalid = (InRange(b, 0xC0, 0xFF) & ~(lead2 | lead3 | lead4)) | stray;
+}
+
+} // namespace
+
+SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
+                                                 const TUtf8RowTables &rows)
+{
+    const __m512i b = Load(block);
+    const __m512i n1 = Load(block + 1), n2 = Load(block + 2);
+    __mmask64 lead2 = InRange(b, 0xC2, 0xDF), lead3 = InRange(b, 0xE0, 0xEF), lead4 = InRange(b, 0xF0, 0xF4);
+    __mmask64 invalid = 0;
+    if (!WellFormed(block, b, n1, lead2, lead3, lead4))
+        ExactUnits(block, b, n1, n2, lead2, lead3, lead4, invalid);
     const __mmask64 valid = lead2 | lead3 | lead4;
-    const __mmask64 invalid = (InRange(b, 0xC0, 0xFF) & ~valid) | stray;
     // Marked ASCII: the row of the low nibble holds a bit per high nibble.
     // (The masked broadcasts keep the compiler from warning about the
     // unmasked ones' undefined source.)
