@@ -670,7 +670,9 @@ public:
         const std::uint8_t *bytes = PieceBytes(spans, p);
         TUtf8WideMasks masks;
         if (FWide) {
-            masks = Utf8WideMasks(bytes, FNibbles, FRows);
+            masks = Utf8WideMasks(bytes, FNibbles, FRows, p == FNextBlock ? FTakenAfter : -1);
+            FNextBlock = p + 64;
+            FTakenAfter = masks.TakenAfter;
         } else {
             const TUtf8BlockMasks narrow = Utf8BlockMasks(bytes, FNibbles);
             masks = {narrow.MarkedAscii, narrow.Invalid, narrow.Valid, narrow.NonAscii, narrow.AsciiLetters,
@@ -692,6 +694,10 @@ private:
     TAsciiNibbles FNibbles;
     const TUtf8RowTables &FRows;
     bool FInvalidMarked;
+    // Where the block after the last one starts, and how many of its bytes
+    // the last one's last character takes.
+    mutable std::size_t FNextBlock = SIZE_MAX;
+    mutable int FTakenAfter = -1;
 };
 
 // Calls visit(unit) for each marked unit starting in [from, to) until it

@@ -2,6 +2,8 @@
 
 #include "utf8sequence.h"
 
+#include <bit>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define SORVANE_WIDE_MASKS_X86 1
 #include <immintrin.h>
@@ -95,9 +97,9 @@ int ContinuedFromBefore(const std::uint8_t *block)
 // end in block[64, 67)), taking the characters that reach into it from
 // before: then its leads start valid characters and nothing is invalid.
 SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512i n1, __mmask64 lead2, __mmask64 lead3,
-                                    __mmask64 lead4)
+                                    __mmask64 lead4, int takenBefore, int &takenAfter)
 {
-    const int continued = ContinuedFromBefore(block);
+    const int continued = takenBefore >= 0 ? takenBefore : ContinuedFromBefore(block);
     if (continued < 0 || (InRange(b, 0xC0, 0xC1) | _mm512_cmpge_epu8_mask(b, Byte(0xF5))))
         return false;
     const std::uint64_t leads = lead2 | lead3 | lead4, longer = lead3 | lead4;
@@ -115,7 +117,10 @@ SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512
                              | (Is(b, 0xED) & _mm512_cmpgt_epu8_mask(n1, Byte(0x9F)))
                              | (Is(b, 0xF0) & _mm512_cmplt_epu8_mask(n1, Byte(0x90)))
                              | (Is(b, 0xF4) & _mm512_cmpgt_epu8_mask(n1, Byte(0x8F)));
-    return narrow == 0;
+    if (narrow)
+        return false;
+    takenAfter = after ? 32 - std::countl_zero(after) : 0;
+    return true;
 }
 
 // The units of a block that is not well-formed, each byte judged with the
@@ -145,13 +150,14 @@ SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512
 } // namespace
 
 SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
-                                                 const TUtf8RowTables &rows)
+                                                 const TUtf8RowTables &rows, int takenBefore)
 {
+    int takenAfter = -1;
     const __m512i b = Load(block);
     const __m512i n1 = Load(block + 1), n2 = Load(block + 2);
     __mmask64 lead2 = InRange(b, 0xC2, 0xDF), lead3 = InRange(b, 0xE0, 0xEF), lead4 = InRange(b, 0xF0, 0xF4);
     __mmask64 invalid = 0;
-    if (!WellFormed(block, b, n1, lead2, lead3, lead4))
+    if (!WellFormed(block, b, n1, lead2, lead3, lead4, takenBefore, takenAfter))
         ExactUnits(block, b, n1, n2, lead2, lead3, lead4, invalid);
     const __mmask64 valid = lead2 | lead3 | lead4;
     // Marked ASCII: the row of the low nibble holds a bit per high nibble.
@@ -210,6 +216,7 @@ SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, cons
     // In a word with an ASCII letter, the look-alikes, and the characters
     // above the first plane, which the look-alike test answers itself.
     masks.LookInLatinWords = (Having(flags, RowLooksLatin) | lead4) & valid;
+    masks.TakenAfter = takenAfter;
     return masks;
 }
 
@@ -220,7 +227,7 @@ bool Utf8WideMasksAvailable()
     return false;
 }
 
-TUtf8WideMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &)
+TUtf8WideMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &, int)
 {
     return {};
 }

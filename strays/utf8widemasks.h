@@ -20,10 +20,15 @@ struct TUtf8WideMasks {
     // those that need one in a word that holds an ASCII letter.
     std::uint64_t Look = 0;
     std::uint64_t LookInLatinWords = 0;
+    // When the block is well-formed, how many bytes of the next block its
+    // last character takes (0..3); -1 otherwise.
+    int TakenAfter = -1;
 };
 
 // Whether the processor has the vector instructions the masks need.
 bool Utf8WideMasksAvailable();
 
-// The masks of block[0, 64); block[-3, 67) must be readable.
-TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked, const TUtf8RowTables &rows);
+// The masks of block[0, 64); block[-3, 67) must be readable. takenBefore
+// is the TakenAfter of the block just before, or -1 when not known.
+TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked, const TUtf8RowTables &rows,
+                             int takenBefore = -1);
