@@ -2,12 +2,24 @@
 
 #include "utf8sequence.h"
 
+#include <atomic>
 #include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define SORVANE_WIDE_MASKS_X86 1
 #include <immintrin.h>
 #endif
+
+namespace {
+
+std::atomic<bool> WideMasksAllowed{true};
+
+} // namespace
+
+void AllowUtf8WideMasks(bool allowed)
+{
+    WideMasksAllowed = allowed;
+}
 
 #ifdef SORVANE_WIDE_MASKS_X86
 
@@ -18,7 +30,7 @@ bool Utf8WideMasksAvailable()
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                && __builtin_cpu_supports("avx512vbmi");
     }();
-    return available;
+    return available && WideMasksAllowed;
 }
 
 #define SORVANE_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))

@@ -25,8 +25,11 @@ struct TUtf8WideMasks {
     int TakenAfter = -1;
 };
 
-// Whether the processor has the vector instructions the masks need.
+// Whether the scans use the masks: the processor has the vector
+// instructions they need, and they are allowed (the tests turn them off to
+// check the narrower scans on the same machine).
 bool Utf8WideMasksAvailable();
+void AllowUtf8WideMasks(bool allowed);
 
 // The masks of block[0, 64); block[-3, 67) must be readable. takenBefore
 // is the TakenAfter of the block just before, or -1 when not known.

@@ -3,6 +3,7 @@
 // clean text of each kind, random documents of every kind of unit split at
 // random, and long clean stretches with marks at their edges.
 #include "utf8scan.h"
+#include "utf8widemasks.h"
 #include "utf8testsupport.h"
 
 #include <QRandomGenerator>
@@ -78,6 +79,22 @@ TUtf8Rules RandomRules(QRandomGenerator &random)
     return rules;
 }
 
+// The scans read blocks of 64 bytes where the processor has AVX-512 and of
+// 32 otherwise; both are checked where it has.
+void AddBlockWidths()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("widest blocks the processor allows") << true;
+    QTest::newRow("32-byte blocks") << false;
+}
+
+// Allows the wide blocks or not for the test's life.
+class TWideBlocks {
+public:
+    explicit TWideBlocks(bool wide) { AllowUtf8WideMasks(wide); }
+    ~TWideBlocks() { AllowUtf8WideMasks(true); }
+};
+
 } // namespace
 
 class TestUtf8Scan : public QObject {
@@ -86,8 +103,10 @@ class TestUtf8Scan : public QObject {
 private slots:
     void oneMarkedUnitIsFoundAroundTheBlocks_data();
     void oneMarkedUnitIsFoundAroundTheBlocks();
+    void scansAgreeWithTheModelOnRandomDocuments_data();
     void scansAgreeWithTheModelOnRandomDocuments();
     void scansAgreeWithTheModelOverLongCleanStretches();
+    void scansAgreeWithTheModelOnDenseAndMixedData_data();
     void scansAgreeWithTheModelOnDenseAndMixedData();
     void inventoryGroupsMarkedUnitsByValue();
     void utf8TextIsRecognisedForTheHint_data();
@@ -139,8 +158,15 @@ void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
     }
 }
 
+void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments_data()
+{
+    AddBlockWidths();
+}
+
 void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments()
 {
+    QFETCH(bool, wide);
+    const TWideBlocks widths(wide);
     // SORVANE_TEST_SEED replays the documents of a failed run.
     bool given = false;
     const quint32 chosen = qEnvironmentVariable("SORVANE_TEST_SEED").toUInt(&given);
@@ -170,11 +196,18 @@ void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
         CompareScansWithModel(data, split, marker, QStringLiteral("long stretches"));
 }
 
-// Data that the scans read 32 bytes at a time: random bytes (dense with
+// Data that the scans read in blocks: random bytes (dense with
 // invalid units), and words of several scripts with look-alikes, joiners,
 // emoji and open bidi controls, under several choices of classes.
+void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData_data()
+{
+    AddBlockWidths();
+}
+
 void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
 {
+    QFETCH(bool, wide);
+    const TWideBlocks widths(wide);
     QRandomGenerator random(1919);
     QByteArray binary(6000, '\0');
     for (char &c : binary)
