@@ -16,12 +16,21 @@ struct TAsciiNibbles {
 };
 TAsciiNibbles AsciiNibblesOf(const TByteSet &set);
 
+// The masks of a block of 32 bytes, or of 64 (see utf8widemasks.h).
 struct TUtf8BlockMasks {
-    std::uint32_t MarkedAscii = 0;
-    std::uint32_t Invalid = 0;
-    std::uint32_t Valid = 0; // starts of valid characters of two to four bytes
-    std::uint32_t NonAscii = 0;     // bytes from 0x80 up
-    std::uint32_t AsciiLetters = 0; // A..Z, a..z
+    std::uint64_t MarkedAscii = 0;
+    std::uint64_t Invalid = 0;
+    std::uint64_t Valid = 0;        // starts of valid characters of two to four bytes
+    std::uint64_t NonAscii = 0;     // bytes from 0x80 up
+    std::uint64_t AsciiLetters = 0; // A..Z, a..z
+    // Of Valid: the characters that need a look wherever they stand, and
+    // those that need one in a word that holds an ASCII letter (all and none
+    // of them here; the 64-byte masks tell).
+    std::uint64_t Look = 0;
+    std::uint64_t LookInLatinWords = 0;
+    // When the block is well-formed, how many bytes of the next block its
+    // last character takes (0..3); -1 when not known.
+    int TakenAfter = -1;
 };
 
 // Whether the processor has the vector instructions the masks need.

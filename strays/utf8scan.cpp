@@ -290,10 +290,15 @@ std::size_t CleanPrefix(const std::uint8_t *data, std::size_t size, bool letterB
     return CleanPrefixScalar(data, size, 0, letterBefore, mojibake);
 }
 
-// Whether the word (non-ASCII bytes and ASCII letters) that reaches pos
-// from before holds an ASCII letter, and whether the word that goes on from
-// pos does; each looks at most 256 bytes.
-bool WordHasLetterBefore(const TDocumentSpans &spans, std::size_t pos)
+// Whether the word (a run of non-ASCII bytes and ASCII letters) that
+// reaches pos from before, or goes on from pos, holds an ASCII letter; a
+// word reaching further than 256 bytes is taken to hold one.
+bool InWord(std::uint8_t byte)
+{
+    return byte >= 0x80 || IsAsciiLetter(byte);
+}
+
+bool WordMayHoldLetterBefore(const TDocumentSpans &spans, std::size_t pos)
 {
     const std::size_t low = pos > 256 ? pos - 256 : 0;
     for (; pos > low; --pos) {
@@ -301,18 +306,25 @@ bool WordHasLetterBefore(const TDocumentSpans &spans, std::size_t pos)
         if (byte < 0x80)
             return IsAsciiLetter(byte);
     }
-    return false;
+    return low > 0;
 }
 
-bool WordHasLetterFrom(const TDocumentSpans &spans, std::size_t pos)
+bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
 {
-    const std::size_t high = std::min(TotalSize(spans), pos + 256);
-    for (; pos < high; ++pos) {
+    const std::size_t size = TotalSize(spans);
+    const std::size_t high = std::min(size, pos + 256);
+    // Within the piece in place, the rest byte by byte.
+    const std::size_t inPiece = std::min(high, PieceEnd(spans, pos));
+    const std::uint8_t *bytes = PieceBytes(spans, pos);
+    for (std::size_t i = 0; i < inPiece - pos; ++i)
+        if (bytes[i] < 0x80)
+            return IsAsciiLetter(bytes[i]);
+    for (pos = inPiece; pos < high; ++pos) {
         const std::uint8_t byte = ByteAt(spans, pos);
         if (byte < 0x80)
             return IsAsciiLetter(byte);
     }
-    return false;
+    return high < size;
 }
 
 // Whether the character that ends at pos and the one that begins there may
@@ -334,7 +346,7 @@ bool MojibakePairAt(const TDocumentSpans &spans, std::size_t pos)
 std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t end, const TUtf8Marker &marker)
 {
     std::size_t clean =
-        CleanPrefix(PieceBytes(spans, p), end - p, WordHasLetterBefore(spans, p), marker.MarksMojibake());
+        CleanPrefix(PieceBytes(spans, p), end - p, WordMayHoldLetterBefore(spans, p), marker.MarksMojibake());
     // A run at the end that may hold a look-alike, in a word that goes on
     // with a letter after the end, is decoded.
     if (clean > 0 && ByteAt(spans, p + clean - 1) >= 0x80) {
@@ -342,7 +354,7 @@ std::size_t CleanStretch(const TDocumentSpans &spans, std::size_t p, std::size_t
         bool looks = false;
         for (; runStart > 0 && ByteAt(spans, p + runStart - 1) >= 0x80; --runStart)
             looks = looks || MayLookAlikeLead(ByteAt(spans, p + runStart - 1));
-        if (looks && WordHasLetterFrom(spans, p + clean))
+        if (looks && WordMayHoldLetterFrom(spans, p + clean))
             clean = runStart;
     }
     if (clean > 0 && marker.MarksMojibake() && MojibakePairAt(spans, p + clean))
@@ -552,50 +564,13 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
 }
 
-// Whether the word (a run of non-ASCII bytes and ASCII letters) that
-// reaches pos from before, or goes on from pos, holds an ASCII letter; a
-// word reaching further than 256 bytes is taken to hold one.
-bool InWord(std::uint8_t byte)
-{
-    return byte >= 0x80 || IsAsciiLetter(byte);
-}
-
-bool WordMayHoldLetterBefore(const TDocumentSpans &spans, std::size_t pos)
-{
-    const std::size_t low = pos > 256 ? pos - 256 : 0;
-    for (; pos > low; --pos) {
-        const std::uint8_t byte = ByteAt(spans, pos - 1);
-        if (byte < 0x80)
-            return IsAsciiLetter(byte);
-    }
-    return low > 0;
-}
-
-bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
-{
-    const std::size_t size = TotalSize(spans);
-    const std::size_t high = std::min(size, pos + 256);
-    // Within the piece in place, the rest byte by byte.
-    const std::size_t inPiece = std::min(high, PieceEnd(spans, pos));
-    const std::uint8_t *bytes = PieceBytes(spans, pos);
-    for (std::size_t i = 0; i < inPiece - pos; ++i)
-        if (bytes[i] < 0x80)
-            return IsAsciiLetter(bytes[i]);
-    for (pos = inPiece; pos < high; ++pos) {
-        const std::uint8_t byte = ByteAt(spans, pos);
-        if (byte < 0x80)
-            return IsAsciiLetter(byte);
-    }
-    return high < size;
-}
-
 // Whether a non-ASCII character of the block at p (of `size` bytes, 32 or
 // 64) may lie in a word that holds an ASCII letter, where alone it may
 // imitate one. Blocks taken one after the other pass on whether the word
 // reaching the next holds a letter.
 class TLatinWordBlocks {
 public:
-    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, std::size_t size, const TUtf8WideMasks &masks)
+    bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, std::size_t size, const TUtf8BlockMasks &masks)
     {
         const std::uint64_t all = size == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
         const std::uint64_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters;
@@ -665,18 +640,16 @@ public:
     }
 
     // The masks of the block at p, less the units from `to` on.
-    TUtf8WideMasks Masks(const TDocumentSpans &spans, std::size_t p, std::size_t to) const
+    TUtf8BlockMasks Masks(const TDocumentSpans &spans, std::size_t p, std::size_t to) const
     {
         const std::uint8_t *bytes = PieceBytes(spans, p);
-        TUtf8WideMasks masks;
+        TUtf8BlockMasks masks;
         if (FWide) {
             masks = Utf8WideMasks(bytes, FNibbles, FRows, p == FNextBlock ? FTakenAfter : -1);
             FNextBlock = p + 64;
             FTakenAfter = masks.TakenAfter;
         } else {
-            const TUtf8BlockMasks narrow = Utf8BlockMasks(bytes, FNibbles);
-            masks = {narrow.MarkedAscii, narrow.Invalid, narrow.Valid, narrow.NonAscii, narrow.AsciiLetters,
-                     narrow.Valid, 0};
+            masks = Utf8BlockMasks(bytes, FNibbles);
         }
         const std::uint64_t keep = to - p >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to - p)) - 1;
         masks.MarkedAscii &= keep;
@@ -759,7 +732,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
         bool stop = false;
         std::size_t coveredTo = 0;
         for (;;) {
-            const TUtf8WideMasks masks = blocks.Masks(spans, p, to);
+            const TUtf8BlockMasks masks = blocks.Masks(spans, p, to);
             const std::uint64_t sure = masks.MarkedAscii | masks.Invalid;
             const bool dense = sure && unsigned(std::popcount(sure)) >= TBlockScan::DenseCount;
             // The row tables leave out most characters (with AVX-512); of

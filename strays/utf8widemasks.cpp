@@ -161,7 +161,7 @@ SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512
 
 } // namespace
 
-SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
+SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
                                                  const TUtf8RowTables &rows, int takenBefore)
 {
     int takenAfter = -1;
@@ -218,7 +218,7 @@ SORVANE_WIDE_TARGET TUtf8WideMasks Utf8WideMasks(const std::uint8_t *block, cons
     const std::uint64_t continues = Having(flags, RowContinuesMojibake) & InRange(b, 0xC0, 0xFF);
     const std::uint64_t beforeContinuation = ((continues >> 2) & lead2) | ((continues >> 3) & lead3)
                                              | ((continues >> 4) & lead4) | (std::uint64_t(0xF) << 60);
-    TUtf8WideMasks masks;
+    TUtf8BlockMasks masks;
     masks.MarkedAscii = markedAscii;
     masks.Invalid = invalid;
     masks.Valid = valid;
@@ -239,7 +239,7 @@ bool Utf8WideMasksAvailable()
     return false;
 }
 
-TUtf8WideMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &, int)
+TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &, int)
 {
     return {};
 }
