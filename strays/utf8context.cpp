@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -362,6 +363,7 @@ public:
     {
         return c < Limit ? (FBits[c >> 6] >> (c & 63)) & 1 : u_hasBinaryProperty(UChar32(c), FProperty);
     }
+    const std::uint64_t *Words() const { return FBits.data(); }
 
 private:
     static constexpr char32_t Limit = 0x20000;
@@ -375,16 +377,26 @@ bool IsEmoji(char32_t c)
     return bits.Has(c);
 }
 
-bool IsPictographic(char32_t c)
+const TPropertyBits &PictographicBits()
 {
     static const TPropertyBits bits(UCHAR_EXTENDED_PICTOGRAPHIC);
-    return bits.Has(c);
+    return bits;
+}
+
+bool IsPictographic(char32_t c)
+{
+    return PictographicBits().Has(c);
+}
+
+const TPropertyBits &EmojiComponentBits()
+{
+    static const TPropertyBits bits(UCHAR_EMOJI_COMPONENT);
+    return bits;
 }
 
 bool IsEmojiComponent(char32_t c)
 {
-    static const TPropertyBits bits(UCHAR_EMOJI_COMPONENT);
-    return bits.Has(c);
+    return EmojiComponentBits().Has(c);
 }
 
 // ZWJ in an emoji sequence: an emoji before (the caller steps back over
@@ -396,6 +408,22 @@ bool EmojiJoinerBetween(char32_t before, char32_t after)
 }
 
 } // namespace
+
+const std::uint64_t *EmojiJoinerBeforeBits()
+{
+    return PictographicBits().Words();
+}
+
+const std::uint64_t *EmojiJoinerAfterBits()
+{
+    static const std::vector<std::uint64_t> bits = [] {
+        std::vector<std::uint64_t> words(0x20000 / 64);
+        for (std::size_t word = 0; word < words.size(); ++word)
+            words[word] = PictographicBits().Words()[word] | EmojiComponentBits().Words()[word];
+        return words;
+    }();
+    return bits.data();
+}
 
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
 {

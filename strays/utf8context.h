@@ -29,6 +29,7 @@
 #include "documentspans.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct TUtf8Unit;
 
@@ -47,6 +48,13 @@ bool IsContextualCodePoint(char32_t codePoint);
 // character with an emoji form. False says nothing more; LegitimateInContext decides. The
 // scans' quick test for the joiners and selectors of emoji.
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after);
+
+// Bit tables of the first two planes (bit c of word c >> 6) of the
+// characters a ZWJ of an emoji sequence may stand after (pictographs) and
+// before (pictographs and emoji components), as LegitimateBetween reads
+// them; the vector scan makes rows of them.
+const std::uint64_t *EmojiJoinerBeforeBits();
+const std::uint64_t *EmojiJoinerAfterBits();
 
 // Whether the valid unit, marked for its properties, is legitimate where it
 // stands in the spans.

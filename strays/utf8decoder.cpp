@@ -159,7 +159,11 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
         if (classes.Has(TMarkClass::LookAlikes))
             looks[word] = word < 0x10000 / 64 ? lookAlikes[word] : LookAlikeInBlock(word) ? ~std::uint64_t(0) : 0;
     }
-    tables->RowTables = MakeUtf8RowTables(marked.data(), looks.data(), begins.data(), continues.data());
+    // With every non-ASCII character marked, no joiner is legitimate.
+    const bool joiners = !classes.Has(TMarkClass::NonAscii);
+    tables->RowTables = MakeUtf8RowTables({marked.data(), looks.data(), begins.data(), continues.data(),
+                                           joiners ? EmojiJoinerBeforeBits() : nullptr,
+                                           joiners ? EmojiJoinerAfterBits() : nullptr});
     made.emplace_back(classes, tables);
     return tables;
 }

@@ -4,7 +4,8 @@
 // them at once. A character whose row holds nothing marked needs no look,
 // unless its row holds look-alikes and its word holds an ASCII letter, or
 // its row holds characters that may begin a run of mojibake and the next
-// character's row holds characters that may continue one.
+// character's row holds characters that may continue one. A ZWJ between
+// two characters whose rows hold only pictographs needs no look either.
 //
 // The answer is a superset of the characters the per-character tests would
 // stop at, so that the scans look at fewer characters and judge alike.
@@ -18,7 +19,11 @@ enum TUtf8RowFlag : std::uint8_t {
     RowMarked = 1,           // marked for its properties (or with every non-ASCII character)
     RowLooksLatin = 2,       // imitating a Latin letter
     RowBeginsMojibake = 4,   // the first character of a run of mojibake
-    RowContinuesMojibake = 8 // a later character of one
+    RowContinuesMojibake = 8, // a later character of one
+    // Every character of the row (not only some) may stand before, or
+    // after, the ZWJ of an emoji sequence.
+    RowAllBeforeEmojiJoiner = 16,
+    RowAllAfterEmojiJoiner = 32,
 };
 
 struct TUtf8RowTables {
@@ -30,8 +35,14 @@ struct TUtf8RowTables {
     alignas(64) std::array<std::uint8_t, 64> Emoji{};
 };
 
-// The tables from bit tables of the first two planes (bit c of word c >> 6):
-// marked, look-alike, mojibake-lead and mojibake-continuation characters;
+// The tables from bit tables of the first two planes (bit c of word c >> 6);
 // a null table has no bit set.
-TUtf8RowTables MakeUtf8RowTables(const std::uint64_t *marked, const std::uint64_t *looks,
-                                 const std::uint64_t *begins, const std::uint64_t *continues);
+struct TUtf8CodePointBits {
+    const std::uint64_t *Marked = nullptr;
+    const std::uint64_t *Looks = nullptr;
+    const std::uint64_t *BeginsMojibake = nullptr;
+    const std::uint64_t *ContinuesMojibake = nullptr;
+    const std::uint64_t *BeforeEmojiJoiner = nullptr;
+    const std::uint64_t *AfterEmojiJoiner = nullptr;
+};
+TUtf8RowTables MakeUtf8RowTables(const TUtf8CodePointBits &bits);

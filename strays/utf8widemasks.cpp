@@ -224,7 +224,18 @@ SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, con
     masks.Valid = valid;
     masks.NonAscii = nonAscii;
     masks.AsciiLetters = letters;
-    masks.Look = (Having(flags, RowMarked) | (Having(flags, RowBeginsMojibake) & beforeContinuation)) & valid;
+    // A ZWJ between two characters whose rows hold only characters that may
+    // stand around the ZWJ of an emoji sequence is part of one.
+    std::uint64_t markedRows = Having(flags, RowMarked);
+    const __mmask64 joiners = lead3 & Is(b, 0xE2) & Is(n1, 0x80) & Is(n2, 0x8D);
+    if (joiners) {
+        const std::uint64_t rowed = lead2 | lead3 | emoji;
+        const std::uint64_t before = Having(flags, RowAllBeforeEmojiJoiner) & rowed;
+        const std::uint64_t after = Having(flags, RowAllAfterEmojiJoiner) & rowed;
+        const std::uint64_t endsBefore = ((before & emoji) << 4) | ((before & lead3) << 3) | ((before & lead2) << 2);
+        markedRows &= ~(joiners & endsBefore & (after >> 3));
+    }
+    masks.Look = (markedRows | (Having(flags, RowBeginsMojibake) & beforeContinuation)) & valid;
     // In a word with an ASCII letter, the look-alikes, and the characters
     // above the first plane, which the look-alike test answers itself.
     masks.LookInLatinWords = (Having(flags, RowLooksLatin) | lead4) & valid;
