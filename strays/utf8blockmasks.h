@@ -31,6 +31,8 @@ struct TUtf8BlockMasks {
     // When the block is well-formed, how many bytes of the next block its
     // last character takes (0..3); -1 when not known.
     int TakenAfter = -1;
+    // Whether a valid character of three or four bytes starts in the block.
+    bool WideCharacters = false;
 };
 
 // Whether the processor has the vector instructions the masks need.

@@ -601,17 +601,6 @@ private:
     bool FCarryLetter = false;
 };
 
-// Whether a valid character of the block at p (bits of `valid`) has three
-// or four bytes.
-bool WideCharacters(const TDocumentSpans &spans, std::size_t p, std::uint64_t valid)
-{
-    const std::uint8_t *bytes = PieceBytes(spans, p);
-    for (; valid; valid &= valid - 1)
-        if (bytes[std::countr_zero(valid)] >= 0xE0)
-            return true;
-    return false;
-}
-
 // Text that needs decoding is looked at 64 bytes at a time (32 with AVX2
 // alone) where the processor allows: the block masks give the marked ASCII
 // bytes and the invalid units at once (counted without decoding when only
@@ -784,7 +773,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             // Text of characters of three and four bytes (most scripts of
             // Asia, emoji) goes on block by block too; two-byte text goes
             // back to the 64-byte check.
-            if (!(dense || WideCharacters(spans, p - blocks.Size(), masks.Valid)) || !blocks.Fits(spans, p)) {
+            if (!(dense || masks.WideCharacters) || !blocks.Fits(spans, p)) {
                 p = NextUnitStart(spans, p);
                 break;
             }

@@ -240,6 +240,7 @@ SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, con
     // above the first plane, which the look-alike test answers itself.
     masks.LookInLatinWords = (Having(flags, RowLooksLatin) | lead4) & valid;
     masks.TakenAfter = takenAfter;
+    masks.WideCharacters = (lead3 | lead4) != 0;
     return masks;
 }
 
