@@ -3,15 +3,22 @@
 // whose meaning depends on the next byte) at the front of the next. A block
 // of 256 KiB stays in the processor's cache between the read that fills it
 // and the scans that follow, which larger blocks do not.
+//
+// A large regular file is read ahead instead, by a thread of its own (see
+// TReadAhead), in chunks of a few blocks: the copy that reading makes and
+// the scans of the block before it then take the time of the slower of the
+// two, not of both.
 #pragma once
 
 #include "fileidentity.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class TReadAhead;
 struct stat;
 
 class TBlockReader {
@@ -42,7 +49,7 @@ public:
     // it can serve as a sample of the file; false as Next.
     bool First();
 
-    const std::uint8_t *Data() const { return FBuffer.data(); }
+    const std::uint8_t *Data() const { return FData; }
     std::size_t Size() const { return FSize; }
     // The offset in the file of Data()[0].
     std::uint64_t Offset() const { return FOffset; }
@@ -62,12 +69,22 @@ public:
     // Whether the block read holds a NUL byte, which text does not.
     bool LooksBinary() const;
 
+    // Whether the rest of the file is read ahead by a thread.
+    bool ReadsAhead() const { return FAhead != nullptr; }
+
 private:
     bool Fail(int error);
     void SizeBuffer(const struct stat &st);
+    // Starts reading ahead when the rest of a regular file is long enough
+    // to pay for a thread.
+    void ConsiderReadingAhead();
+    bool NextAhead(std::size_t keepFrom);
+    // Next without reading ahead.
+    bool ReadMore(std::size_t keepFrom);
 
     std::size_t FBlockSize;
     std::vector<std::uint8_t> FBuffer;
+    const std::uint8_t *FData = nullptr; // the block: in FBuffer, or in a chunk read ahead
     std::size_t FSize = 0;
     std::uint64_t FOffset = 0;
     bool FAtEnd = false;
@@ -78,4 +95,7 @@ private:
     std::uint64_t FRead = 0; // bytes read so far
     std::string FError;
     bool FBorrowed = false; // FBuffer is the thread's kept buffer
+    bool FAheadConsidered = false;
+    std::unique_ptr<TReadAhead> FAhead;
+    bool FHoldsChunk = false; // the block is in a chunk taken from FAhead
 };

@@ -1734,6 +1734,18 @@ void TestCli::inlineAllowances_data()
         << QByteArrayList{"1:4", "3:2"} << QByteArray();
     QTest::newRow("strict: one that allows something")
         << "// sorvane-allow U+00A0\n" + nbsp + "\n" << QStringList{"--strict"} << 0 << QByteArrayList{} << QByteArray();
+    // Near the end of the first 256 KiB block, which holds no finding; the
+    // character is on a long line that the next block judges.
+    QByteArray filler;
+    for (int line = 0; line < 3984; ++line)
+        filler += QByteArray(63, 'x') + '\n';
+    const QByteArray longLine = QByteArray(12000, 'y') + nbsp + "\n";
+    QTest::newRow("its next line, in the next block")
+        << filler + "// sorvane-allow U+00A0\r\n" + longLine << QStringList() << 0 << QByteArrayList{}
+        << filler + "// sorvane-allow U+00A0\r\n" + longLine;
+    QTest::newRow("the line after its next, in the next block")
+        << filler + "// sorvane-allow U+00A0\nplain\r\n" + longLine << QStringList() << 1
+        << QByteArrayList{"3987:12001"} << filler + "// sorvane-allow U+00A0\nplain\r\n" + QByteArray(12000, 'y') + " \n";
 }
 
 void TestCli::inlineAllowances()
