@@ -93,9 +93,10 @@ void TInlineAllowances::ScanLastLines(const TBlock &block)
     // its own); a marker before them ends its next line before the cut.
     std::size_t from = block.Cut;
     for (int ends = 0; ends < 2 && from > block.Begin;) {
-        const std::size_t length = from - block.Begin;
-        const auto *lf = static_cast<const std::uint8_t *>(memrchr(block.Data + block.Begin, '\n', length));
-        const auto *cr = static_cast<const std::uint8_t *>(memrchr(block.Data + block.Begin, '\r', length));
+        const auto *lf = static_cast<const std::uint8_t *>(memrchr(block.Data + block.Begin, '\n', from - block.Begin));
+        // A CR matters only after the last LF.
+        const std::size_t after = lf ? std::size_t(lf - block.Data) + 1 : block.Begin;
+        const auto *cr = static_cast<const std::uint8_t *>(memrchr(block.Data + after, '\r', from - after));
         if (!lf && !cr) {
             from = block.Begin;
             break;
