@@ -1,6 +1,7 @@
 #include "gitdiff.h"
 
 #include "gitprocess.h"
+#include "indexedfiles.h"
 #include "worktreetop.h"
 
 #include <algorithm>
@@ -75,6 +76,17 @@ void TGitDiff::Start(const std::string &ref, bool staged, const std::vector<std:
         runs.push_back({"rev-parse", "--show-toplevel", "--show-prefix"});
     }
     FAskedWhere = !place;
+    FRuns = std::make_unique<TGitRuns>(runs);
+    // While the diff runs: where the index lists every file there is (of
+    // those named), nothing is untracked and git need not look.
+    FWithUntracked = false;
+    if (untracked && place) {
+        std::vector<std::string> paths;
+        for (const std::string &name : *untracked)
+            paths.push_back(TopRelative(name));
+        if (IndexListsAll(*place, paths))
+            return;
+    }
     if (untracked) {
         // Names are taken literally, not as patterns; --full-name gives
         // paths from the top, whatever the current folder; ":/" (the whole
@@ -87,10 +99,9 @@ void TGitDiff::Start(const std::string &ref, bool staged, const std::vector<std:
             arguments.push_back("--");
             arguments.insert(arguments.end(), untracked->begin(), untracked->end());
         }
-        runs.push_back(std::move(arguments));
+        FRuns->Add(arguments);
+        FWithUntracked = true;
     }
-    FWithUntracked = untracked != nullptr;
-    FRuns = std::make_unique<TGitRuns>(runs);
 }
 
 bool TGitDiff::Finish(std::string &error)

@@ -166,6 +166,7 @@ std::optional<TWorkTreePlace> FindWorkTreeTop(const std::string &folder)
     struct stat here {};
     if (stat(at.c_str(), &here) != 0)
         return std::nullopt;
+    std::string gitDir;
     for (;;) {
         // Inside a repository's own folder, ".git" or bare, git answers
         // otherwise.
@@ -175,13 +176,8 @@ std::optional<TWorkTreePlace> FindWorkTreeTop(const std::string &folder)
         const std::string dotGit = (at == "/" ? std::string() : at) + "/.git";
         struct stat st {};
         if (lstat(dotGit.c_str(), &st) == 0) {
-            const bool plain = S_ISDIR(st.st_mode)   ? PlainRepository(dotGit)
-                               : S_ISREG(st.st_mode) ? [&] {
-                                     const std::string pointed = PointedRepository(dotGit, at);
-                                     return !pointed.empty() && PlainRepository(pointed);
-                                 }()
-                                                     : false;
-            if (!plain)
+            gitDir = S_ISDIR(st.st_mode) ? dotGit : S_ISREG(st.st_mode) ? PointedRepository(dotGit, at) : std::string();
+            if (gitDir.empty() || !PlainRepository(gitDir))
                 return std::nullopt;
             break;
         }
@@ -198,6 +194,7 @@ std::optional<TWorkTreePlace> FindWorkTreeTop(const std::string &folder)
     }
     TWorkTreePlace place;
     place.Top = at;
+    place.GitDir = gitDir;
     std::string rest = folder.substr(std::min(folder.size(), at == "/" ? std::size_t(1) : at.size() + 1));
     while (!rest.empty() && rest.back() == '/')
         rest.pop_back();

@@ -10,6 +10,7 @@
 struct TWorkTreePlace {
     std::string Top;    // the top of the work tree
     std::string Prefix; // the folder from the top, with its "/"; empty at the top
+    std::string GitDir; // the repository's own folder (".git", or where a ".git" file points)
 };
 
 // The work tree around folder, an absolute path without symbolic links
