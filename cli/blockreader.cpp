@@ -1,22 +1,11 @@
 #include "blockreader.h"
 
-#include "readahead.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Read ahead, a chunk is this many blocks: each one handed from the thread
-// that reads to the one that scans costs a wake-up, which a chunk of 1 MiB
-// makes small beside the time to read it.
-constexpr std::size_t BlocksPerChunk = 4;
-
-} // namespace
 
 TBlockReader::TBlockReader(std::size_t blockSize) : FBlockSize(blockSize) {}
 
@@ -28,7 +17,6 @@ void TBlockReader::SizeBuffer(const struct stat &st)
     if (S_ISREG(st.st_mode) && st.st_size >= 0 && std::uint64_t(st.st_size) < FBlockSize)
         size = std::min(FBlockSize, std::max<std::size_t>(4096, std::size_t(st.st_size) + 1));
     FBuffer.resize(size);
-    FData = FBuffer.data();
 }
 
 namespace {
@@ -41,8 +29,6 @@ thread_local std::vector<std::uint8_t> WalkBuffer;
 
 TBlockReader::~TBlockReader()
 {
-    // The thread reads the handle: it stops before the handle is closed.
-    FAhead.reset();
     if (FOwnsHandle)
         close(FHandle);
     if (FBorrowed)
@@ -61,7 +47,6 @@ bool TBlockReader::OpenWalked(const std::string &path)
         WalkBuffer.resize(FBlockSize);
     WalkBuffer.swap(FBuffer);
     FBorrowed = true;
-    FData = FBuffer.data();
     return true;
 }
 
@@ -118,9 +103,20 @@ bool TBlockReader::OpenHandle(int handle)
     return true;
 }
 
+bool TBlockReader::OpenPart(int handle, std::uint64_t from)
+{
+    FHandle = handle;
+    FRegular = true;
+    FPositional = true;
+    FPosition = from;
+    FOffset = from;
+    FBuffer.resize(FBlockSize);
+    return true;
+}
+
 bool TBlockReader::First()
 {
-    while (ReadMore(0) && !FAtEnd && FSize < FBuffer.size()) {
+    while (Next(0) && !FAtEnd && FSize < FBuffer.size()) {
     }
     return FSize > 0 && FError.empty();
 }
@@ -129,79 +125,19 @@ bool TBlockReader::Next(std::size_t keepFrom)
 {
     if (FAtEnd)
         return false;
-    if (!FAheadConsidered && !FHoldsChunk && FSize == FBuffer.size())
-        ConsiderReadingAhead();
-    return FAhead ? NextAhead(keepFrom) : ReadMore(keepFrom);
-}
-
-void TBlockReader::ConsiderReadingAhead()
-{
-    // Once per file, when its first block came whole: a small file, most
-    // of a folder's, costs no status call here.
-    FAheadConsidered = true;
-    struct stat st {};
-    if (!FRegular || fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    const std::size_t chunk = FBlockSize * BlocksPerChunk;
-    if (st.st_size < 0 || std::uint64_t(st.st_size) < FRead + chunk)
-        return;
-    // Room before each chunk for the bytes a block keeps of the one before
-    // (some kilobytes of context); more than that is joined in FBuffer.
-    FAhead = std::make_unique<TReadAhead>(FHandle, chunk, std::max<std::size_t>(FBlockSize / 8, 64));
-}
-
-bool TBlockReader::NextAhead(std::size_t keepFrom)
-{
-    const std::size_t kept = FSize - keepFrom;
-    const std::uint8_t *tail = FData + keepFrom;
-    FOffset += keepFrom;
-    const TReadAhead::TChunk chunk = FAhead->Take();
-    if (chunk.Error != 0)
-        return Fail(chunk.Error);
-    FRead += chunk.Size;
-    FAtEnd = chunk.Size == 0;
-    if (kept <= FAhead->Headroom()) {
-        std::memcpy(chunk.Data - kept, tail, kept);
-        FData = chunk.Data - kept;
-    } else {
-        // More kept than the room before the chunk: both are joined in the
-        // buffer, the kept bytes first (they may be in it already).
-        if (!FHoldsChunk) {
-            std::memmove(FBuffer.data(), tail, kept);
-            tail = FBuffer.data();
-        }
-        if (FBuffer.size() < kept + chunk.Size)
-            FBuffer.resize(std::max(kept + chunk.Size, FBuffer.size() * 2));
-        if (FHoldsChunk)
-            std::memcpy(FBuffer.data(), tail, kept);
-        std::memcpy(FBuffer.data() + kept, chunk.Data, chunk.Size);
-        FData = FBuffer.data();
-    }
-    // The chunk the block before was in is free to be read into again; so
-    // is the new one when it was joined.
-    if (FHoldsChunk)
-        FAhead->Release();
-    FHoldsChunk = FData != FBuffer.data();
-    if (!FHoldsChunk)
-        FAhead->Release();
-    FSize = kept + chunk.Size;
-    return FSize > 0;
-}
-
-bool TBlockReader::ReadMore(std::size_t keepFrom)
-{
-    if (FAtEnd)
-        return false;
     const std::size_t kept = FSize - keepFrom;
     std::memmove(FBuffer.data(), FBuffer.data() + keepFrom, kept);
     // A block kept whole needs room for more after it.
     if (kept == FBuffer.size())
         FBuffer.resize(FBuffer.size() * 2);
-    FData = FBuffer.data();
     FOffset += keepFrom;
     FSize = kept;
+    // Past the stop, the data has ended.
+    const std::size_t room = std::size_t(std::min<std::uint64_t>(FBuffer.size() - FSize, FStop - std::min(FStop, FPosition)));
     for (;;) {
-        const ssize_t got = read(FHandle, FBuffer.data() + FSize, FBuffer.size() - FSize);
+        const ssize_t got = room == 0        ? 0
+                            : FPositional ? pread(FHandle, FBuffer.data() + FSize, room, off_t(FPosition))
+                                          : read(FHandle, FBuffer.data() + FSize, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -211,6 +147,7 @@ bool TBlockReader::ReadMore(std::size_t keepFrom)
         // block.
         FSize += std::size_t(got);
         FRead += std::uint64_t(got);
+        FPosition += std::uint64_t(got);
         FAtEnd = got == 0;
         return FSize > 0;
     }
@@ -224,5 +161,5 @@ bool TBlockReader::ReadUnchanged() const
 
 bool TBlockReader::LooksBinary() const
 {
-    return std::memchr(FData, 0, FSize) != nullptr;
+    return std::memchr(FBuffer.data(), 0, FSize) != nullptr;
 }

@@ -3,22 +3,15 @@
 // whose meaning depends on the next byte) at the front of the next. A block
 // of 256 KiB stays in the processor's cache between the read that fills it
 // and the scans that follow, which larger blocks do not.
-//
-// A large regular file is read ahead instead, by a thread of its own (see
-// TReadAhead), in chunks of a few blocks: the copy that reading makes and
-// the scans of the block before it then take the time of the slower of the
-// two, not of both.
 #pragma once
 
 #include "fileidentity.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-class TReadAhead;
 struct stat;
 
 class TBlockReader {
@@ -41,6 +34,13 @@ public:
     // Reads an open descriptor, such as a pipe from another program, and
     // closes it when done.
     bool OpenHandle(int handle);
+    // Reads the regular file open as handle from the offset from on, with
+    // pread (the handle's own offset stays as it is, for another reader);
+    // the handle stays the caller's.
+    bool OpenPart(int handle, std::uint64_t from);
+    // Reads no byte at or past the offset end of the file: the data ends
+    // there.
+    void StopAt(std::uint64_t end) { FStop = end; }
     // Keeps the bytes from keepFrom on and reads more after them (the
     // block grows when all of it is kept); false at the end of the data or
     // on an error (Error() then says why).
@@ -49,7 +49,7 @@ public:
     // it can serve as a sample of the file; false as Next.
     bool First();
 
-    const std::uint8_t *Data() const { return FData; }
+    const std::uint8_t *Data() const { return FBuffer.data(); }
     std::size_t Size() const { return FSize; }
     // The offset in the file of Data()[0].
     std::uint64_t Offset() const { return FOffset; }
@@ -69,22 +69,12 @@ public:
     // Whether the block read holds a NUL byte, which text does not.
     bool LooksBinary() const;
 
-    // Whether the rest of the file is read ahead by a thread.
-    bool ReadsAhead() const { return FAhead != nullptr; }
-
 private:
     bool Fail(int error);
     void SizeBuffer(const struct stat &st);
-    // Starts reading ahead when the rest of a regular file is long enough
-    // to pay for a thread.
-    void ConsiderReadingAhead();
-    bool NextAhead(std::size_t keepFrom);
-    // Next without reading ahead.
-    bool ReadMore(std::size_t keepFrom);
 
     std::size_t FBlockSize;
     std::vector<std::uint8_t> FBuffer;
-    const std::uint8_t *FData = nullptr; // the block: in FBuffer, or in a chunk read ahead
     std::size_t FSize = 0;
     std::uint64_t FOffset = 0;
     bool FAtEnd = false;
@@ -95,7 +85,7 @@ private:
     std::uint64_t FRead = 0; // bytes read so far
     std::string FError;
     bool FBorrowed = false; // FBuffer is the thread's kept buffer
-    bool FAheadConsidered = false;
-    std::unique_ptr<TReadAhead> FAhead;
-    bool FHoldsChunk = false; // the block is in a chunk taken from FAhead
+    bool FPositional = false; // reads with pread from FPosition
+    std::uint64_t FPosition = 0; // the offset in the file of the next read
+    std::uint64_t FStop = UINT64_MAX;
 };

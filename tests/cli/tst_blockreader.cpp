@@ -1,12 +1,12 @@
 // The command line's block reader: whatever each block keeps of the one
-// before, read straight or ahead by its thread, from a file or a pipe, the
-// blocks give the file's bytes at their offsets, and the reader tells a
-// file that shrank while it was read.
+// before, from a file, a part of one or a pipe, the blocks give the bytes
+// at their offsets, up to the end or to where the reader was told to stop.
 #include "blockreader.h"
 
 #include "tempdirs.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <fcntl.h>
 #include <thread>
@@ -30,7 +30,6 @@ class TestBlockReader : public QObject {
 private slots:
     void blocksGiveTheFile_data();
     void blocksGiveTheFile();
-    void shrunkWhileRead();
 };
 
 void TestBlockReader::blocksGiveTheFile_data()
@@ -39,18 +38,20 @@ void TestBlockReader::blocksGiveTheFile_data()
     QTest::addColumn<bool>("pipe");
     // The bytes the blocks keep, in turn; -1: all of the block.
     QTest::addColumn<QList<qint64>>("kept");
-    QTest::addColumn<bool>("ahead");
-    // Blocks of 4 KiB: chunks of 16 KiB read ahead, with 512 bytes of room
-    // before each for what the block before keeps.
-    QTest::newRow("one short block") << 3000 << false << QList<qint64>{100} << false;
-    QTest::newRow("less than a chunk after the first block") << 4096 + 16000 << false << QList<qint64>{100} << false;
-    QTest::newRow("read ahead, nothing kept") << 300000 << false << QList<qint64>{0} << true;
-    QTest::newRow("read ahead, kept before the chunk") << 300000 << false << QList<qint64>{500} << true;
-    QTest::newRow("read ahead, kept in the buffer") << 300000 << false << QList<qint64>{9000} << true;
-    QTest::newRow("read ahead, kept here and there") << 300000 << false << QList<qint64>{500, 9000, 0, 9000} << true;
-    QTest::newRow("read ahead, every block kept whole") << 100000 << false << QList<qint64>{-1} << true;
-    QTest::newRow("pipe, kept") << 300000 << true << QList<qint64>{500, 9000} << false;
-    QTest::newRow("pipe, every block kept whole") << 100000 << true << QList<qint64>{-1} << false;
+    QTest::addColumn<qint64>("from"); // a part from there on (pread); -1: the whole file
+    QTest::addColumn<qint64>("stop"); // no byte read from there on; -1: none
+    // Blocks of 4 KiB.
+    QTest::newRow("one short block") << 3000 << false << QList<qint64>{100} << qint64(-1) << qint64(-1);
+    QTest::newRow("nothing kept") << 300000 << false << QList<qint64>{0} << qint64(-1) << qint64(-1);
+    QTest::newRow("kept here and there") << 300000 << false << QList<qint64>{500, 9000, 0, 9000} << qint64(-1)
+                                         << qint64(-1);
+    QTest::newRow("every block kept whole") << 100000 << false << QList<qint64>{-1} << qint64(-1) << qint64(-1);
+    QTest::newRow("stopped") << 300000 << false << QList<qint64>{500} << qint64(-1) << qint64(123457);
+    QTest::newRow("stopped past the end") << 30000 << false << QList<qint64>{500} << qint64(-1) << qint64(40000);
+    QTest::newRow("a part") << 300000 << false << QList<qint64>{500, 0} << qint64(150001) << qint64(-1);
+    QTest::newRow("a part, stopped") << 300000 << false << QList<qint64>{500} << qint64(100) << qint64(9000);
+    QTest::newRow("pipe, kept") << 300000 << true << QList<qint64>{500, 9000} << qint64(-1) << qint64(-1);
+    QTest::newRow("pipe, every block kept whole") << 100000 << true << QList<qint64>{-1} << qint64(-1) << qint64(-1);
 }
 
 void TestBlockReader::blocksGiveTheFile()
@@ -58,12 +59,16 @@ void TestBlockReader::blocksGiveTheFile()
     QFETCH(int, size);
     QFETCH(bool, pipe);
     QFETCH(QList<qint64>, kept);
-    QFETCH(bool, ahead);
+    QFETCH(qint64, from);
+    QFETCH(qint64, stop);
     const QByteArray content = Content(size);
     const QString path = TestTempDir() + QStringLiteral("/blocks.txt");
     WriteTestFile(path, content);
     TBlockReader reader(4096);
     std::jthread writer;
+    const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(file >= 0);
+    const auto closeFile = qScopeGuard([file] { close(file); });
     if (pipe) {
         int ends[2];
         QCOMPARE(::pipe(ends), 0);
@@ -78,12 +83,18 @@ void TestBlockReader::blocksGiveTheFile()
             close(end);
         });
         QVERIFY(reader.OpenHandle(ends[0]));
+    } else if (from >= 0) {
+        QVERIFY(reader.OpenPart(file, std::uint64_t(from)));
     } else {
         QVERIFY(reader.Open(QFile::encodeName(path).toStdString()));
     }
+    if (stop >= 0)
+        reader.StopAt(std::uint64_t(stop));
+    const std::uint64_t start = from >= 0 ? std::uint64_t(from) : 0;
+    const std::uint64_t expectedEnd = std::min<std::uint64_t>(std::uint64_t(size), stop >= 0 ? std::uint64_t(stop) : UINT64_MAX);
     QVERIFY(reader.First());
-    bool wasAhead = false;
-    std::uint64_t end = 0; // the end of the bytes given so far
+    QCOMPARE(reader.Offset(), start);
+    std::uint64_t end = start; // the end of the bytes given so far
     bool have = true;
     for (qsizetype block = 0; have; ++block) {
         const std::uint64_t offset = reader.Offset();
@@ -95,37 +106,10 @@ void TestBlockReader::blocksGiveTheFile()
         const qint64 wanted = kept[block % kept.size()];
         const std::size_t keep = wanted < 0 ? reader.Size() : std::min(std::size_t(wanted), reader.Size());
         have = reader.Next(reader.Size() - keep);
-        wasAhead = wasAhead || reader.ReadsAhead();
     }
     QVERIFY2(reader.Error().empty(), reader.Error().c_str());
     QVERIFY(reader.AtEnd());
-    QCOMPARE(end, std::uint64_t(size));
-    QCOMPARE(wasAhead, ahead);
-    QCOMPARE(reader.ReadUnchanged(), !pipe);
-}
-
-// Truncated by another program while it is read ahead: the reader ends
-// where the file now ends, and says the file changed.
-void TestBlockReader::shrunkWhileRead()
-{
-    const QByteArray content = Content(1 << 20);
-    const QString path = TestTempDir() + QStringLiteral("/shrunk.txt");
-    WriteTestFile(path, content);
-    TBlockReader reader(4096);
-    QVERIFY(reader.Open(QFile::encodeName(path).toStdString()));
-    QVERIFY(reader.First());
-    QVERIFY(reader.Next(reader.Size()));
-    QVERIFY(reader.ReadsAhead());
-    QCOMPARE(truncate(QFile::encodeName(path).constData(), 100000), 0);
-    std::uint64_t end = 0;
-    do
-        end = reader.Offset() + reader.Size();
-    while (reader.Next(reader.Size()));
-    QVERIFY(reader.Error().empty());
-    // The thread is at most three chunks ahead: all it read came before
-    // the new end.
-    QCOMPARE(end, std::uint64_t(100000));
-    QVERIFY(!reader.ReadUnchanged());
+    QCOMPARE(end, expectedEnd);
 }
 
 QTEST_GUILESS_MAIN(TestBlockReader)
