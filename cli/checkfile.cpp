@@ -5,8 +5,6 @@
 #include "markscanner.h"
 
 #include <atomic>
-#include <cstring>
-#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -38,16 +36,20 @@ std::uint64_t SecondHalf(int handle, std::uint64_t size)
     return middle + second + 1;
 }
 
-// Whether the run asks only whether the file has a finding, with nothing
-// that depends on what comes before a place in it but the engine's own
-// context: no lines of a diff, no unused allowances, no line ends to judge.
-bool OnlyWhetherMarked(const TBlockReader &reader, const TCheckRules &rules, const TListing &listing)
+// Where the second half of the file starts when it is checked in halves
+// (see SecondHalf); 0 when it is checked whole. Halves are for a run that
+// asks only whether the file has a finding, with nothing that depends on
+// what comes before a place in it but the engine's own context: no lines
+// of a diff, no unused allowances, no line ends to judge.
+std::uint64_t HalvesAt(const TBlockReader &reader, const TCheckRules &rules, const TListing &listing)
 {
     struct stat st {};
-    return listing.FirstFindingSettles && !listing.Report.ListsFindings() && !listing.Lines && !listing.Strict
-           && rules.EndOfLine == TLineEndStyle::None && reader.Regular() && !reader.AtEnd()
-           && std::thread::hardware_concurrency() > 1 && fstat(reader.Handle(), &st) == 0 && S_ISREG(st.st_mode)
-           && std::uint64_t(st.st_size) >= HalvesFrom;
+    if (!listing.FirstFindingSettles || listing.Report.ListsFindings() || listing.Lines || listing.Strict
+        || rules.EndOfLine != TLineEndStyle::None || !reader.Regular() || reader.AtEnd()
+        || std::thread::hardware_concurrency() < 2 || fstat(reader.Handle(), &st) != 0 || !S_ISREG(st.st_mode)
+        || std::uint64_t(st.st_size) < HalvesFrom)
+        return 0;
+    return SecondHalf(reader.Handle(), std::uint64_t(st.st_size));
 }
 
 } // namespace
@@ -83,10 +85,7 @@ TFileSummary CheckOpened(const std::string &file, TBlockReader &reader, TEncodin
     listing.EndOfLine = rules.EndOfLine;
     listing.Report.BeginFile(file, scanner.Encoding());
     TFindingWalk walk(file, scanner, listing, listing.Report.WantsReplacements());
-    struct stat st {};
-    const std::uint64_t half = OnlyWhetherMarked(reader, rules, listing) && fstat(reader.Handle(), &st) == 0
-                                   ? SecondHalf(reader.Handle(), std::uint64_t(st.st_size))
-                                   : 0;
+    const std::uint64_t half = HalvesAt(reader, rules, listing);
     std::string halfError;
     if (half > 0) {
         // The second half on a thread, through the same open file; a
