@@ -133,7 +133,8 @@ bool TBlockReader::Next(std::size_t keepFrom)
     FOffset += keepFrom;
     FSize = kept;
     // Past the stop, the data has ended.
-    const std::size_t room = std::size_t(std::min<std::uint64_t>(FBuffer.size() - FSize, FStop - std::min(FStop, FPosition)));
+    const std::size_t room =
+        std::size_t(std::min<std::uint64_t>(FBuffer.size() - FSize, FStop - std::min(FStop, FPosition)));
     for (;;) {
         const ssize_t got = room == 0        ? 0
                             : FPositional ? pread(FHandle, FBuffer.data() + FSize, room, off_t(FPosition))

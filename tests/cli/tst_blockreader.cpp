@@ -91,7 +91,8 @@ void TestBlockReader::blocksGiveTheFile()
     if (stop >= 0)
         reader.StopAt(std::uint64_t(stop));
     const std::uint64_t start = from >= 0 ? std::uint64_t(from) : 0;
-    const std::uint64_t expectedEnd = std::min<std::uint64_t>(std::uint64_t(size), stop >= 0 ? std::uint64_t(stop) : UINT64_MAX);
+    const std::uint64_t expectedEnd =
+        std::min<std::uint64_t>(std::uint64_t(size), stop >= 0 ? std::uint64_t(stop) : UINT64_MAX);
     QVERIFY(reader.First());
     QCOMPARE(reader.Offset(), start);
     std::uint64_t end = start; // the end of the bytes given so far
