@@ -103,6 +103,17 @@ bool TBlockReader::OpenHandle(int handle)
     return true;
 }
 
+bool TBlockReader::OpenPart(int handle, std::uint64_t from)
+{
+    FHandle = handle;
+    FRegular = true;
+    FPositional = true;
+    FPosition = from;
+    FOffset = from;
+    FBuffer.resize(FBlockSize);
+    return true;
+}
+
 bool TBlockReader::First()
 {
     while (Next(0) && !FAtEnd && FSize < FBuffer.size()) {
@@ -121,8 +132,13 @@ bool TBlockReader::Next(std::size_t keepFrom)
         FBuffer.resize(FBuffer.size() * 2);
     FOffset += keepFrom;
     FSize = kept;
+    // Past the stop, the data has ended.
+    const std::size_t room =
+        std::size_t(std::min<std::uint64_t>(FBuffer.size() - FSize, FStop - std::min(FStop, FPosition)));
     for (;;) {
-        const ssize_t got = read(FHandle, FBuffer.data() + FSize, FBuffer.size() - FSize);
+        const ssize_t got = room == 0        ? 0
+                            : FPositional ? pread(FHandle, FBuffer.data() + FSize, room, off_t(FPosition))
+                                          : read(FHandle, FBuffer.data() + FSize, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -132,6 +148,7 @@ bool TBlockReader::Next(std::size_t keepFrom)
         // block.
         FSize += std::size_t(got);
         FRead += std::uint64_t(got);
+        FPosition += std::uint64_t(got);
         FAtEnd = got == 0;
         return FSize > 0;
     }

@@ -34,6 +34,13 @@ public:
     // Reads an open descriptor, such as a pipe from another program, and
     // closes it when done.
     bool OpenHandle(int handle);
+    // Reads the regular file open as handle from the offset from on, with
+    // pread (the handle's own offset stays as it is, for another reader);
+    // the handle stays the caller's.
+    bool OpenPart(int handle, std::uint64_t from);
+    // Reads no byte at or past the offset end of the file: the data ends
+    // there.
+    void StopAt(std::uint64_t end) { FStop = end; }
     // Keeps the bytes from keepFrom on and reads more after them (the
     // block grows when all of it is kept); false at the end of the data or
     // on an error (Error() then says why).
@@ -78,4 +85,7 @@ private:
     std::uint64_t FRead = 0; // bytes read so far
     std::string FError;
     bool FBorrowed = false; // FBuffer is the thread's kept buffer
+    bool FPositional = false; // reads with pread from FPosition
+    std::uint64_t FPosition = 0; // the offset in the file of the next read
+    std::uint64_t FStop = UINT64_MAX;
 };

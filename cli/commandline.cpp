@@ -12,6 +12,7 @@
 #include "recordedreport.h"
 #include "report.h"
 #include "treewalk.h"
+#include "utf8decoder.h"
 
 #include <QCoreApplication>
 #include <limits>
@@ -202,6 +203,13 @@ int RunCommandLine(int argc, char **argv)
             names.push_back(file.Path);
         diff.Start(*options.Diff, false, &names);
     }
+    // Every check and fix builds the engine's tables for UTF-8 text with
+    // the default classes (once, shared by all files): made on a thread of
+    // their own from the start, they are ready by the time the first file
+    // is scanned, rather than made after the rules, the walk and the gits.
+    std::jthread tables;
+    if (!options.ConvertFrom)
+        tables = std::jthread([] { const TUtf8Marker marker{TUtf8Rules{}}; });
     // Qt Core only, for the program's own path that locates sorvane.ini: no
     // display is needed or opened.
     QCoreApplication application(argc, argv);

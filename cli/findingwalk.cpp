@@ -14,8 +14,16 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
     std::uint64_t substitutable = 0;
     std::size_t from = block.Begin;
     FSeparateUnits.clear();
-    FAllowances.Scan(block);
     FindForeignLineEnds(block, FListing.EndOfLine, FLineEnds);
+    // A block without findings, most of a clean file's, needs only the
+    // allowances that may reach past it: searching all of it for them would
+    // take as long as its scan. With Strict, every allowance is wanted.
+    if (!FListing.Strict && FLineEnds.empty() && FScanner.NextMarked(block, from).Length == 0) {
+        FAllowances.ScanLastLines(block);
+        Passed(block);
+        return 0;
+    }
+    FAllowances.Scan(block);
     std::size_t lineEnd = 0;
     // The line ends before the offset, in their place among the units.
     const auto passLineEnds = [&](std::size_t upTo) {
@@ -59,11 +67,16 @@ std::uint64_t TFindingWalk::Block(const TBlock &block)
     // Past the listed ones, the units are only counted, in one pass.
     if (!FWithSubstitutions && !Listing() && !FListing.Lines && !FAllowances.Active() && FLineEnds.empty())
         FSummary.Marked += FScanner.CountMarked(block, from);
+    Passed(block);
+    return substitutable;
+}
+
+void TFindingWalk::Passed(const TBlock &block)
+{
     PassAllowances(block, block.Offset + block.Cut);
     if (Listing() || FListing.Lines || FListing.Strict)
         FPosition.AdvanceTo(block.Data, block.Offset, block.Offset + block.Cut,
                             block.Cut < block.Size ? block.Data[block.Cut] : -1);
-    return substitutable;
 }
 
 bool TFindingWalk::OnListedLine(const TBlock &block, const TMarkUnit &unit)

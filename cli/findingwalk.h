@@ -76,6 +76,8 @@ private:
     // and lists those that ended by then having allowed nothing.
     void PassAllowances(const TBlock &block, std::uint64_t offset);
     void ListUnused(const TInlineAllowance &allowance);
+    // Ends the block: the allowances and the position move past its cut.
+    void Passed(const TBlock &block);
     // Counts and lists a line end of the wrong kind; returns whether a fix
     // replaces it.
     bool LineEnd(const TBlock &block, const TLineEndFinding &lineEnd);

@@ -1,6 +1,8 @@
 #include "gitdiff.h"
 
 #include "gitprocess.h"
+#include "indexedfiles.h"
+#include "worktreetop.h"
 
 #include <algorithm>
 #include <vector>
@@ -63,8 +65,28 @@ void TGitDiff::Start(const std::string &ref, bool staged, const std::vector<std:
     if (!unborn)
         diffArguments.push_back(ref);
     diffArguments.push_back("--");
-    std::vector<std::vector<std::string>> runs = {{"rev-parse", "--show-toplevel", "--show-prefix"},
-                                                  std::move(diffArguments)};
+    // The diff first: it takes longest. Where the work tree's top is, git
+    // is asked only when finding it here is not sure.
+    std::vector<std::vector<std::string>> runs = {std::move(diffArguments)};
+    const std::optional<TWorkTreePlace> place = FindWorkTreeTop(CurrentFolder());
+    if (place) {
+        FTop = place->Top;
+        FPrefix = place->Prefix;
+    } else {
+        runs.push_back({"rev-parse", "--show-toplevel", "--show-prefix"});
+    }
+    FAskedWhere = !place;
+    FRuns = std::make_unique<TGitRuns>(runs);
+    // While the diff runs: where the index lists every file there is (of
+    // those named), nothing is untracked and git need not look.
+    FWithUntracked = false;
+    if (untracked && place) {
+        std::vector<std::string> paths;
+        for (const std::string &name : *untracked)
+            paths.push_back(TopRelative(name));
+        if (IndexListsAll(*place, paths))
+            return;
+    }
     if (untracked) {
         // Names are taken literally, not as patterns; --full-name gives
         // paths from the top, whatever the current folder; ":/" (the whole
@@ -77,29 +99,37 @@ void TGitDiff::Start(const std::string &ref, bool staged, const std::vector<std:
             arguments.push_back("--");
             arguments.insert(arguments.end(), untracked->begin(), untracked->end());
         }
-        runs.push_back(std::move(arguments));
+        FRuns->Add(arguments);
+        FWithUntracked = true;
     }
-    FWithUntracked = untracked != nullptr;
-    FRuns = std::make_unique<TGitRuns>(runs);
 }
 
 bool TGitDiff::Finish(std::string &error)
 {
     const std::vector<TGitResult> results = FRuns->Finish();
     FRuns.reset();
+    // Outside a repository, rev-parse says so plainly, where the diff
+    // would complain of the commit: its failure goes first.
+    const auto failed = [](const TGitResult &result) { return result.Status != 0 || !result.Error.empty(); };
+    if (FAskedWhere && failed(results[1])) {
+        error = GitFailure(results[1]);
+        return false;
+    }
     for (const TGitResult &result : results) {
-        if (result.Status != 0 || !result.Error.empty()) {
+        if (failed(result)) {
             error = GitFailure(result);
             return false;
         }
     }
-    const TGitResult &where = results[0];
-    const std::size_t lineEnd = where.Out.find('\n');
-    FTop = where.Out.substr(0, lineEnd);
-    FPrefix = lineEnd == std::string::npos ? std::string() : Trimmed(where.Out.substr(lineEnd + 1));
-    FFiles = ParseDiffHunks(results[1].Out);
+    if (FAskedWhere) {
+        const TGitResult &where = results[1];
+        const std::size_t lineEnd = where.Out.find('\n');
+        FTop = where.Out.substr(0, lineEnd);
+        FPrefix = lineEnd == std::string::npos ? std::string() : Trimmed(where.Out.substr(lineEnd + 1));
+    }
+    FFiles = ParseDiffHunks(results[0].Out);
     if (FWithUntracked) {
-        const std::string &listed = results[2].Out;
+        const std::string &listed = results.back().Out;
         std::size_t from = 0;
         for (std::size_t at = listed.find('\0'); at != std::string::npos; at = listed.find('\0', from)) {
             FFiles[listed.substr(from, at - from)].All = true;

@@ -37,6 +37,7 @@ public:
 private:
     std::unique_ptr<TGitRuns> FRuns;
     bool FWithUntracked = false;
+    bool FAskedWhere = false; // git tells where the work tree's top is
     std::string FPrefix; // the current folder from the top, with its "/"
     std::string FTop;    // the top of the work tree
     std::map<std::string, TChangedLines> FFiles;

@@ -105,6 +105,15 @@ TGitRuns::TGitRuns(const std::vector<std::vector<std::string>> &runs)
         FPids[run] = Spawn(runs[run], FOut[run], FErr[run], FResults[run].Error);
 }
 
+void TGitRuns::Add(const std::vector<std::string> &run)
+{
+    FResults.emplace_back();
+    FPids.push_back(-1);
+    FOut.push_back(-1);
+    FErr.push_back(-1);
+    FPids.back() = Spawn(run, FOut.back(), FErr.back(), FResults.back().Error);
+}
+
 TGitRuns::~TGitRuns()
 {
     // Gits nobody asked for any more: their outputs are read and dropped,

@@ -23,6 +23,8 @@ class TGitRuns {
 public:
     explicit TGitRuns(const std::vector<std::vector<std::string>> &runs);
     ~TGitRuns();
+    // Starts one more, whose result comes after those before it.
+    void Add(const std::vector<std::string> &run);
     TGitRuns(const TGitRuns &) = delete;
     TGitRuns &operator=(const TGitRuns &) = delete;
 

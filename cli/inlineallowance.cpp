@@ -81,11 +81,40 @@ void TInlineAllowances::Scan(const TBlock &block)
     for (TInlineAllowance &allowance : FOpen)
         if (allowance.LineEndsToGo > 0 && allowance.Marker < block.Offset + block.Begin)
             CloseLines(allowance, block, block.Begin);
+    FindMarkers(block, block.Begin);
+}
+
+void TInlineAllowances::ScanLastLines(const TBlock &block)
+{
+    for (TInlineAllowance &allowance : FOpen)
+        if (allowance.LineEndsToGo > 0 && allowance.Marker < block.Offset + block.Begin)
+            CloseLines(allowance, block, block.Begin);
+    // Back from the cut over two line ends (a CR before an LF is not one of
+    // its own); a marker before them ends its next line before the cut.
+    std::size_t from = block.Cut;
+    for (int ends = 0; ends < 2 && from > block.Begin;) {
+        const auto *lf = static_cast<const std::uint8_t *>(memrchr(block.Data + block.Begin, '\n', from - block.Begin));
+        // A CR matters only after the last LF.
+        const std::size_t after = lf ? std::size_t(lf - block.Data) + 1 : block.Begin;
+        const auto *cr = static_cast<const std::uint8_t *>(memrchr(block.Data + after, '\r', from - after));
+        if (!lf && !cr) {
+            from = block.Begin;
+            break;
+        }
+        from = std::size_t(std::max(lf ? lf : cr, cr ? cr : lf) - block.Data);
+        if (LineEnd(block.Data, block.Size, from))
+            ++ends;
+    }
+    FindMarkers(block, from);
+}
+
+void TInlineAllowances::FindMarkers(const TBlock &block, std::size_t from)
+{
     // Markers that start before the cut; the bytes past it are context
     // that may be the whole rest of a document, not to be read for each
     // block.
     const std::size_t end = std::min(block.Size, block.Cut + Marker.size() - 1);
-    for (std::size_t at = block.Begin; at < block.Cut;) {
+    for (std::size_t at = from; at < block.Cut;) {
         const std::ptrdiff_t found = FindBytes(block.Data + at, end - at, Marker);
         if (found < 0)
             break;

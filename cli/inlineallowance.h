@@ -42,6 +42,10 @@ public:
     // Finds the allowances whose marker starts in the block's own units, and
     // the line ends that close those still open.
     void Scan(const TBlock &block);
+    // Scan for a block none of whose own units is marked: only the
+    // allowances that may hold a unit after it are found, those on its
+    // last two lines (one further up ends before the cut).
+    void ScanLastLines(const TBlock &block);
     // Whether an allowance holds the unit at offset, of the value and
     // class; the allowance then counts as used.
     bool Allows(std::uint64_t offset, const TMarkValue &value, const char *className);
@@ -54,6 +58,8 @@ public:
     std::vector<TInlineAllowance> &Open() { return FOpen; }
 
 private:
+    // Finds the allowances whose marker starts in [from, block.Cut).
+    void FindMarkers(const TBlock &block, std::size_t from);
     void CloseLines(TInlineAllowance &allowance, const TBlock &block, std::size_t from) const;
 
     std::vector<TInlineAllowance> FOpen;

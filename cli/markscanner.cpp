@@ -48,14 +48,16 @@ TEncoding TMarkScanner::EncodingFor(TEncoding setting, const TBlockReader &reade
 }
 
 bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<bool(const TBlock &)> &visit,
-                                TBlockPurpose purpose) const
+                                TBlockPurpose purpose, std::size_t firstBegin, std::uint64_t ownEnd) const
 {
     std::size_t keep = 0;
-    std::size_t begin = 0;
+    std::size_t begin = firstBegin;
     for (bool have = reader.Size() > 0 && reader.Error().empty(); have; have = reader.Next(keep)) {
         TBlock block{reader.Data(), reader.Size(), begin, begin, reader.Offset()};
-        if (reader.AtEnd()) {
-            block.Cut = block.Size;
+        // A part's last block ends at its end, before the context after it.
+        const bool last = reader.AtEnd() || (ownEnd != UINT64_MAX && block.Offset + block.Size >= ownEnd + Margin);
+        if (last) {
+            block.Cut = std::size_t(std::min<std::uint64_t>(block.Size, ownEnd - block.Offset));
         } else {
             block.Cut = OwnEnd(block.Data, block.Size, begin);
             // A fix waits for the bytes after a block that ends in removals
@@ -65,7 +67,7 @@ bool TMarkScanner::ForEachBlock(TBlockReader &reader, const std::function<bool(c
             if (fixCut > begin || block.Size < FixGrowthLimit)
                 block.Cut = fixCut;
         }
-        if (!visit(block))
+        if (!visit(block) || last)
             break;
         keep = ContextStart(block.Cut);
         begin = block.Cut - keep;
@@ -80,6 +82,11 @@ std::size_t TMarkScanner::OwnEnd(const std::uint8_t *data, std::size_t size, std
     if (size <= begin + Margin)
         return begin;
     return std::max(begin, FMode.UnitStartHolding(BlockSpans(data, size), size - Margin));
+}
+
+std::size_t TMarkScanner::ContextBytes()
+{
+    return Margin;
 }
 
 std::size_t TMarkScanner::ContextStart(std::size_t cut)

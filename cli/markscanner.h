@@ -52,8 +52,12 @@ public:
     // Error() says why).
     // For a fix, each block's own units end before the removals and the
     // invalid starts of sequences at its end (see FixCut).
+    // A part of a file (check only): its own units start at firstBegin in
+    // the reader's first block and end at the offset ownEnd, a unit start,
+    // with ContextBytes() of the file around them in the reader.
     bool ForEachBlock(TBlockReader &reader, const std::function<bool(const TBlock &)> &visit,
-                      TBlockPurpose purpose = TBlockPurpose::Check) const;
+                      TBlockPurpose purpose = TBlockPurpose::Check, std::size_t firstBegin = 0,
+                      std::uint64_t ownEnd = UINT64_MAX) const;
     // Where a piece of the block's own units that starts at from ends, when
     // it should hold about limit bytes: a unit start that a fix may stop at
     // (see FixCut), or the block's Cut.
@@ -71,6 +75,8 @@ public:
     // The first byte the block after one cut at cut keeps: a margin before
     // the cut, so that its first units are judged with what precedes them.
     static std::size_t ContextStart(std::size_t cut);
+    // The bytes a unit is judged with on each side of it, at most.
+    static std::size_t ContextBytes();
     // The unit's name, as the window names it.
     const std::string &Name(const TMarkUnit &unit) const;
     // The unit's class, as the window names it.

@@ -261,6 +261,8 @@ private slots:
     void fixRefusesAFifoWithoutReadingIt();
     void largeFile_data();
     void largeFile();
+    void quietCheckOfAHugeFile_data();
+    void quietCheckOfAHugeFile();
     void missingConfigIsNotCreated();
     void windowOrCommandLine_data();
     void windowOrCommandLine();
@@ -712,6 +714,52 @@ void TestCli::largeFile()
     const TRunResult fix = Run(FDir.path(), {"--fix", "-q", encoding, "--config=" + FConfig, "largefix.txt"});
     QCOMPARE(fix.Status, 1);
     QVERIFY(ReadTestFile(copy) == LibraryFixAll(content, utf8));
+}
+
+void TestCli::quietCheckOfAHugeFile_data()
+{
+    // Lines of 64 bytes; the middle is at a line start, and the second
+    // half's own lines start two lines further.
+    QTest::addColumn<QByteArrayList>("lines"); // "LINE:TEXT": the line's start replaced
+    QTest::addColumn<int>("status");
+    const int middle = (1 << 20) / 2; // in lines, of 1 Mi lines
+    const auto at = [](int line, const QByteArray &text) { return QByteArray::number(line) + ':' + text; };
+    QTest::newRow("clean") << QByteArrayList{} << 0;
+    QTest::newRow("a stray in the first line") << QByteArrayList{at(0, "\x01")} << 1;
+    QTest::newRow("a stray in the last line") << QByteArrayList{at((1 << 20) - 1, "\x01")} << 1;
+    QTest::newRow("a stray before the second half") << QByteArrayList{at(middle + 1, "a\x01")} << 1;
+    QTest::newRow("a stray starting the second half") << QByteArrayList{at(middle + 2, "\x01")} << 1;
+    QTest::newRow("allowed from the line before the second half")
+        << QByteArrayList{at(middle + 1, "// sorvane-allow U+0001 "), at(middle + 2, "\x01")} << 0;
+    QTest::newRow("allowed on the line after it, before the second half")
+        << QByteArrayList{at(middle, "// sorvane-allow U+0001 "), at(middle + 1, "\x01")} << 0;
+    QTest::newRow("an allowance that ends before the second half")
+        << QByteArrayList{at(middle, "// sorvane-allow U+0001 "), at(middle + 2, "\x01")} << 1;
+}
+
+// -q asks only whether a file has a finding: a large file's halves may be
+// checked at once, and the answer is the same wherever the finding is.
+void TestCli::quietCheckOfAHugeFile()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(int, status);
+    QByteArray content;
+    content.reserve(64 << 20);
+    for (int line = 0; line < (1 << 20); ++line)
+        content += QByteArray(63, 'x') + '\n';
+    for (const QByteArray &change : lines) {
+        const qsizetype colon = change.indexOf(':');
+        const QByteArray text = change.mid(colon + 1);
+        content.replace(change.left(colon).toLongLong() * 64, text.size(), text);
+    }
+    const QString file = Path(QStringLiteral("huge.txt"));
+    WriteTestFile(file, content);
+    content.clear();
+    const TRunResult quiet = Run(FDir.path(), {"--check", "-q", "--config=" + FConfig, "huge.txt"});
+    QCOMPARE(quiet.Status, status);
+    const TRunResult counted = Run(FDir.path(), {"--check", "--format=json", "--config=" + FConfig, "huge.txt"});
+    QCOMPARE(counted.Status, status);
+    QFile::remove(file);
 }
 
 void TestCli::missingConfigIsNotCreated()
@@ -1734,6 +1782,18 @@ void TestCli::inlineAllowances_data()
         << QByteArrayList{"1:4", "3:2"} << QByteArray();
     QTest::newRow("strict: one that allows something")
         << "// sorvane-allow U+00A0\n" + nbsp + "\n" << QStringList{"--strict"} << 0 << QByteArrayList{} << QByteArray();
+    // Near the end of the first 256 KiB block, which holds no finding; the
+    // character is on a long line that the next block judges.
+    QByteArray filler;
+    for (int line = 0; line < 3984; ++line)
+        filler += QByteArray(63, 'x') + '\n';
+    const QByteArray longLine = QByteArray(12000, 'y') + nbsp + "\n";
+    QTest::newRow("its next line, in the next block")
+        << filler + "// sorvane-allow U+00A0\r\n" + longLine << QStringList() << 0 << QByteArrayList{}
+        << filler + "// sorvane-allow U+00A0\r\n" + longLine;
+    QTest::newRow("the line after its next, in the next block")
+        << filler + "// sorvane-allow U+00A0\nplain\r\n" + longLine << QStringList() << 1
+        << QByteArrayList{"3987:12001"} << filler + "// sorvane-allow U+00A0\nplain\r\n" + QByteArray(12000, 'y') + " \n";
 }
 
 void TestCli::inlineAllowances()
