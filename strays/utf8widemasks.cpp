@@ -213,11 +213,15 @@ SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, con
             _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_and_si512(n2, Byte(0x3F)), Table(rows.Emoji.data())));
     // A character that may begin a run of mojibake is looked at when a
     // character that may continue one starts right after it: any lead byte
-    // but the valid characters whose rows continue none; at the block's end,
-    // whatever follows.
-    const std::uint64_t continues = Having(flags, RowContinuesMojibake) & InRange(b, 0xC0, 0xFF);
-    const std::uint64_t beforeContinuation = ((continues >> 2) & lead2) | ((continues >> 3) & lead3)
-                                             | ((continues >> 4) & lead4) | (std::uint64_t(0xF) << 60);
+    // but the valid characters whose rows continue none; past the block, any
+    // lead byte (and whatever follows the bytes that may be read).
+    using TWideMask = unsigned __int128;
+    TWideMask continues = Having(flags, RowContinuesMojibake) & InRange(b, 0xC0, 0xFF);
+    for (unsigned i = 0; i < 3; ++i)
+        continues |= TWideMask(block[64 + i] >= 0xC0) << (64 + i);
+    continues |= TWideMask(1) << 67;
+    const std::uint64_t beforeContinuation = std::uint64_t(((continues >> 2) & lead2) | ((continues >> 3) & lead3)
+                                                           | ((continues >> 4) & lead4));
     TUtf8BlockMasks masks;
     masks.MarkedAscii = markedAscii;
     masks.Invalid = invalid;
