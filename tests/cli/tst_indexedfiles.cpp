@@ -3,29 +3,15 @@
 // yes, so a yes must never hide a file that git lists as untracked.
 #include "indexedfiles.h"
 
+#include "gitsupport.h"
 #include "tempdirs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <unistd.h>
-
-namespace {
-
-std::optional<QByteArray> Git(const QString &folder, const QStringList &arguments)
-{
-    QProcess git;
-    git.setWorkingDirectory(folder);
-    git.start(QStringLiteral("git"), arguments);
-    if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0)
-        return std::nullopt;
-    return git.readAllStandardOutput();
-}
-
-} // namespace
 
 class TestIndexedFiles : public QObject {
     Q_OBJECT

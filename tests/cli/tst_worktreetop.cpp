@@ -4,28 +4,13 @@
 // could make git answer otherwise, it leaves the question to git.
 #include "worktreetop.h"
 
+#include "gitsupport.h"
 #include "tempdirs.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-
-namespace {
-
-// Runs git in the folder; its standard output, or nothing when it failed.
-std::optional<QByteArray> Git(const QString &folder, const QStringList &arguments)
-{
-    QProcess git;
-    git.setWorkingDirectory(folder);
-    git.start(QStringLiteral("git"), arguments);
-    if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0)
-        return std::nullopt;
-    return git.readAllStandardOutput();
-}
-
-} // namespace
 
 class TestWorkTreeTop : public QObject {
     Q_OBJECT
