@@ -9,6 +9,7 @@
 // the stopper, checking the pairing) read memory that is still in cache.
 #include "utf8scan.h"
 
+#include "chunkedsearch.h"
 #include "lookalikes.h"
 #include "mojibake.h"
 #include "utf8blockmasks.h"
@@ -797,10 +798,9 @@ std::ptrdiff_t LastMarkedByDecoding(const TDocumentSpans &spans, std::size_t fro
     return last;
 }
 
-} // namespace
-
-std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                   const TUtf8Marker &marker, TUtf8Context context)
+// A range's first and last marked units, and their number, on one thread.
+std::ptrdiff_t FirstMarked(const TDocumentSpans &spans, std::size_t from, std::size_t to, const TUtf8Marker &marker,
+                           TUtf8Context context)
 {
     std::ptrdiff_t found = -1;
     ScanForward(spans, from, to, marker, context, [&](const TUtf8Unit &unit) {
@@ -810,8 +810,8 @@ std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from
     return found;
 }
 
-std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
-                                  const TUtf8Marker &marker, TUtf8Context context)
+std::ptrdiff_t LastMarked(const TDocumentSpans &spans, std::size_t from, std::size_t to, const TUtf8Marker &marker,
+                          TUtf8Context context)
 {
     // Windows that end at q, each scanned forward by the same scan as Next
     // (so that a unit is judged alike both ways, and context costs the same),
@@ -837,6 +837,35 @@ std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from,
     return -1;
 }
 
+std::size_t MarkedCount(const TDocumentSpans &spans, std::size_t from, std::size_t to, const TUtf8Marker &marker,
+                        TUtf8Context context)
+{
+    return ScanForward<true>(spans, from, to, marker, context, [](const TUtf8Unit &) { return true; });
+}
+
+} // namespace
+
+// A unit belongs to the range its first byte lies in, and the scans of any
+// range agree with decoding the whole document, so that a long range is
+// searched as chunks on several threads with the same answer.
+std::ptrdiff_t FindFirstMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                   const TUtf8Marker &marker, TUtf8Context context)
+{
+    return SearchChunks(from, std::min(to, TotalSize(spans)), true, Utf8Chunking(),
+                        [&](std::size_t first, std::size_t last) {
+                            return FirstMarked(spans, first, last, marker, context);
+                        });
+}
+
+std::ptrdiff_t FindLastMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
+                                  const TUtf8Marker &marker, TUtf8Context context)
+{
+    return SearchChunks(from, std::min(to, TotalSize(spans)), false, Utf8Chunking(),
+                        [&](std::size_t first, std::size_t last) {
+                            return LastMarked(spans, first, last, marker, context);
+                        });
+}
+
 std::size_t ForEachMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                               const TUtf8Marker &marker, const std::function<bool(const TUtf8Unit &)> &visit,
                               TUtf8Context context)
@@ -847,7 +876,10 @@ std::size_t ForEachMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std
 std::size_t CountMarkedUtf8(const TDocumentSpans &spans, std::size_t from, std::size_t to,
                             const TUtf8Marker &marker, TUtf8Context context)
 {
-    return ScanForward<true>(spans, from, to, marker, context, [](const TUtf8Unit &) { return true; });
+    return CountChunks(from, std::min(to, TotalSize(spans)), Utf8Chunking(),
+                       [&](std::size_t first, std::size_t last) {
+                           return MarkedCount(spans, first, last, marker, context);
+                       });
 }
 
 std::map<TUtf8Value, TUtf8InventoryEntry> Utf8Inventory(const TDocumentSpans &spans, const TUtf8Marker &marker,

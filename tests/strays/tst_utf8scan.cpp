@@ -2,6 +2,7 @@
 // after unit: one marked character placed around the 32- and 64-byte blocks in
 // clean text of each kind, random documents of every kind of unit split at
 // random, and long clean stretches with marks at their edges.
+#include "chunkedsearch.h"
 #include "utf8scan.h"
 #include "utf8widemasks.h"
 #include "utf8testsupport.h"
@@ -46,15 +47,15 @@ std::ptrdiff_t LastBefore(const std::vector<std::size_t> &starts, std::size_t fr
 }
 
 // Compares every scan with the model for every `from` and `to` of the
-// document (or a spread of them in a long one).
+// document (or a spread of `positions` of them in a long one).
 void CompareScansWithModel(const QByteArray &data, qsizetype split, const TUtf8Marker &marker,
-                           const QString &what)
+                           const QString &what, std::size_t positions = 3000)
 {
     const TTwoPieces pieces(data, split);
     const TDocumentSpans spans = pieces.Spans();
     const std::vector<std::size_t> starts = MarkedStarts(spans, marker);
     const std::size_t size = std::size_t(data.size());
-    const std::size_t step = std::max<std::size_t>(1, size / 3000);
+    const std::size_t step = std::max<std::size_t>(1, size / positions);
     for (std::size_t at = 0; at <= size; at += step) {
         const QByteArray where = (what + QStringLiteral(", split %1, at %2").arg(split).arg(at)).toUtf8();
         QVERIFY2(FindFirstMarkedUtf8(spans, at, size, marker) == FirstAtOrAfter(starts, at, size), where);
@@ -80,19 +81,35 @@ TUtf8Rules RandomRules(QRandomGenerator &random)
 }
 
 // The scans read blocks of 64 bytes where the processor has AVX-512 and of
-// 32 otherwise; both are checked where it has.
-void AddBlockWidths()
+// 32 otherwise; both are checked where it has. Long ranges are searched in
+// chunks on several threads; small chunks check that on small documents.
+void AddBlockWidths(bool withChunks)
 {
     QTest::addColumn<bool>("wide");
-    QTest::newRow("widest blocks the processor allows") << true;
-    QTest::newRow("32-byte blocks") << false;
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("widest blocks the processor allows") << true << false;
+    QTest::newRow("32-byte blocks") << false << false;
+    if (withChunks)
+        QTest::newRow("ranges from 1000 bytes in chunks of 97 on three threads") << true << true;
 }
 
-// Allows the wide blocks or not for the test's life.
+// Allows the wide blocks or not, and sets the chunks, for the test's life.
 class TWideBlocks {
 public:
-    explicit TWideBlocks(bool wide) { AllowUtf8WideMasks(wide); }
-    ~TWideBlocks() { AllowUtf8WideMasks(true); }
+    TWideBlocks(bool wide, bool chunked) : FChunking(Utf8Chunking())
+    {
+        AllowUtf8WideMasks(wide);
+        if (chunked)
+            SetUtf8Chunking({1000, 97, 3});
+    }
+    ~TWideBlocks()
+    {
+        AllowUtf8WideMasks(true);
+        SetUtf8Chunking(FChunking);
+    }
+
+private:
+    TChunking FChunking;
 };
 
 } // namespace
@@ -160,13 +177,14 @@ void TestUtf8Scan::oneMarkedUnitIsFoundAroundTheBlocks()
 
 void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments_data()
 {
-    AddBlockWidths();
+    AddBlockWidths(false);
 }
 
 void TestUtf8Scan::scansAgreeWithTheModelOnRandomDocuments()
 {
     QFETCH(bool, wide);
-    const TWideBlocks widths(wide);
+    QFETCH(bool, chunked);
+    const TWideBlocks widths(wide, chunked);
     // SORVANE_TEST_SEED replays the documents of a failed run.
     bool given = false;
     const quint32 chosen = qEnvironmentVariable("SORVANE_TEST_SEED").toUInt(&given);
@@ -201,13 +219,14 @@ void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
 // emoji and open bidi controls, under several choices of classes.
 void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData_data()
 {
-    AddBlockWidths();
+    AddBlockWidths(true);
 }
 
 void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
 {
     QFETCH(bool, wide);
-    const TWideBlocks widths(wide);
+    QFETCH(bool, chunked);
+    const TWideBlocks widths(wide, chunked);
     QRandomGenerator random(1919);
     QByteArray binary(6000, '\0');
     for (char &c : binary)
@@ -216,8 +235,8 @@ void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
         "plain ", "p\xD0\xB0ypal ", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
         "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE\xD9\x88 ", "\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE0\xA4\xB7 ",
         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ", "\xF0\x9F\x91\xA8\xE2\x80\x8Dx ",
-        "a\xE2\x80\x8D\xF0\x9F\x91\xA9 ", "\xE2\x9D\xA4\xE2\x80\x8D\xF0\x9F\x94\xA5 ", "\xE2\x80\xAEx ", "\xE2\x81\xA7y\xE2\x81\xA9 ",
-        "a\xC2\xA0" "b ", "\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\x94 ", "\xCE\xBF\xCE\xBA ", "\n", "\t", "\xFF\x80 "};
+        "a\xE2\x80\x8D\xF0\x9F\x91\xA9 ", "\xE2\x9D\xA4\xE2\x80\x8D\xF0\x9F\x94\xA5 ", "\xE2\x80\xAEx ",
+        "\xE2\x81\xA7y\xE2\x81\xA9 ", ("a\xC2\xA0" "b "), "\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\x94 ", "\xCE\xBF\xCE\xBA ", "\n", "\t", "\xFF\x80 "};
     QByteArray mixed;
     while (mixed.size() < 6000)
         mixed += words[random.bounded(int(std::size(words)))];
@@ -237,7 +256,9 @@ void TestUtf8Scan::scansAgreeWithTheModelOnDenseAndMixedData()
         rules.Classes = classes;
         const TUtf8Marker marker(rules);
         for (const QByteArray &data : {binary, mixed, twoByte}) {
-            CompareScansWithModel(data, data.size() / 3, marker, QStringLiteral("dense and mixed"));
+            // Each search on threads starts them: a spread of places does.
+            CompareScansWithModel(data, data.size() / 3, marker, QStringLiteral("dense and mixed"),
+                                  chunked ? 200 : 3000);
             if (QTest::currentTestFailed())
                 return;
         }
