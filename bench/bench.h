@@ -30,8 +30,9 @@ double ThreadCpuSeconds();
 
 // `sorvane --check -q` with the default configuration and the extra
 // arguments on the file, against a plain read of it (the median ratio of
-// options.Repeat runs); -1 when the program failed. bench_check.cpp.
-double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra);
+// options.Repeat runs); -1 when the program failed. Prints both medians as
+// NAME_check_s and NAME_read_s. bench_check.cpp.
+double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra, const char *name);
 
 int RunLoadBench(const TBenchOptions &options);   // bench_files.cpp
 int RunSaveBench(const TBenchOptions &options);   // bench_files.cpp

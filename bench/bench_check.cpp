@@ -21,6 +21,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -140,7 +141,7 @@ bool WriteMarkedCopy(const QString &source, const QString &target)
 
 } // namespace
 
-double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra)
+double CheckVsRead(const TBenchOptions &options, const QString &file, const QStringList &extra, const char *name)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../main/sorvane");
     QTemporaryDir dir(QFileInfo(file).absolutePath() + QStringLiteral("/sorvane-bench-XXXXXX"));
@@ -158,6 +159,9 @@ double CheckVsRead(const TBenchOptions &options, const QString &file, const QStr
         failed = failed || run < 0;
         return run;
     });
+    // Both sides of the ratio, so that a fast or slow read shows.
+    PrintFigure((std::string(name) + "_check_s").c_str(), seconds, "s");
+    PrintFigure((std::string(name) + "_read_s").c_str(), read, "s");
     return failed ? -1 : seconds / read;
 }
 

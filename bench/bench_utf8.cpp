@@ -388,7 +388,7 @@ int RunUtf8Bench(const TBenchOptions &options)
         const QString file = dir.filePath(QStringLiteral("multiscript"));
         if (!WriteFile(file, multiscript))
             return 1;
-        PrintFigure("check_multiscript_vs_read", CheckVsRead(options, file, {}), "ratio");
+        PrintFigure("check_multiscript_vs_read", CheckVsRead(options, file, {}, "multiscript"), "ratio");
         QFile::remove(file);
     }
     const std::vector<std::uint8_t> binary = RandomBytes(ascii->size());
@@ -401,7 +401,8 @@ int RunUtf8Bench(const TBenchOptions &options)
     const QString file = dir.filePath(QStringLiteral("binary"));
     if (!WriteFile(file, binary))
         return 1;
-    PrintFigure("check_binary_utf8_vs_read", CheckVsRead(options, file, {QStringLiteral("--encoding=utf-8")}), "ratio");
+    PrintFigure("check_binary_utf8_vs_read", CheckVsRead(options, file, {QStringLiteral("--encoding=utf-8")}, "binary_utf8"),
+                "ratio");
     return 0;
 }
 
