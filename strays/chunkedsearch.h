@@ -23,6 +23,16 @@ void SetUtf8Chunking(const TChunking &chunking);
 // How many threads to search [from, to) on: 1 when it is not split.
 unsigned ChunkThreads(const TChunking &chunking, std::size_t from, std::size_t to);
 
+// Runs work() on this thread and threads - 1 others, and waits for all.
+template <class Work>
+void RunOnThreads(unsigned threads, const Work &work)
+{
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+}
+
 // search(first, last) for the chunks of [from, to), from the first chunk on
 // (forward) or from the last; the first answer (>= 0) in that order, or -1.
 template <class Search>
@@ -51,12 +61,7 @@ std::ptrdiff_t SearchChunks(std::size_t from, std::size_t to, bool forward, cons
             }
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-    }
+    RunOnThreads(threads, work);
     for (const std::ptrdiff_t result : results)
         if (result >= 0)
             return result;
@@ -78,11 +83,6 @@ std::size_t CountChunks(std::size_t from, std::size_t to, const TChunking &chunk
             total += count(first, to - first > chunking.Chunk ? first + chunking.Chunk : to);
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-    }
+    RunOnThreads(threads, work);
     return total.load();
 }

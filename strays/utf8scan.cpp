@@ -379,19 +379,7 @@ std::size_t NextUnitStart(const TDocumentSpans &spans, std::size_t pos)
     return start == pos ? pos : Utf8CharAt(spans, start).End;
 }
 
-// The valid character of two to four bytes at bytes[0], which the block
-// masks have checked, and its length.
-inline char32_t ValidCodePoint(const std::uint8_t *bytes)
-{
-    const std::uint32_t lead = bytes[0];
-    if (lead < 0xE0)
-        return char32_t(lead & 0x1F) << 6 | (bytes[1] & 0x3F);
-    if (lead < 0xF0)
-        return char32_t(lead & 0x0F) << 12 | char32_t(bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
-    return char32_t(lead & 0x07) << 18 | char32_t(bytes[1] & 0x3F) << 12 | char32_t(bytes[2] & 0x3F) << 6
-           | (bytes[3] & 0x3F);
-}
-
+// The length of the valid character whose lead byte is given.
 inline std::size_t ValidLength(std::uint8_t lead)
 {
     return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -530,7 +518,7 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
                     bool latinWord, const TBlockPlace &place)
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
-    const char32_t c = ValidCodePoint(bytes);
+    const char32_t c = BlockCodePoint(bytes);
     if (marker.QuicklyUnmarked(c))
         return true;
     // A character followed by another non-ASCII one may begin a run of
