@@ -105,7 +105,7 @@ __attribute__((target("avx2"))) TUtf8BlockMasks Utf8BlockMasks(const std::uint8_
     const __m256i asciiHit = _mm256_cmpeq_epi8(_mm256_and_si256(row, highBit), highBit);
     const __m256i markedAscii = _mm256_andnot_si256(InRange(b, 0x80, 0xFF), asciiHit);
     const __m256i letters = InRange(_mm256_or_si256(b, _mm256_set1_epi8(0x20)), 'a', 'z');
-    return {Mask(markedAscii), Mask(invalid), Mask(valid), Mask(b), Mask(letters), Mask(valid), 0, -1,
+    return {Mask(markedAscii), Mask(invalid), Mask(valid), Mask(b), Mask(letters), Mask(valid), Mask(valid), -1,
             Mask(_mm256_or_si256(valid3, valid4)) != 0};
 }
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "byteset.h"
+#include "utf8sequence.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 // The marked ASCII set as the vector lookup reads it.
@@ -24,8 +26,9 @@ struct TUtf8BlockMasks {
     std::uint64_t NonAscii = 0;     // bytes from 0x80 up
     std::uint64_t AsciiLetters = 0; // A..Z, a..z
     // Of Valid: the characters that need a look wherever they stand, and
-    // those that need one in a word that holds an ASCII letter (all and none
-    // of them here; the 64-byte masks tell).
+    // those that may imitate a Latin letter, which need one in a word that
+    // holds an ASCII letter (all of them for both here; the 64-byte masks
+    // tell them apart).
     std::uint64_t Look = 0;
     std::uint64_t LookInLatinWords = 0;
     // When the block is well-formed, how many bytes of the next block its
@@ -34,6 +37,24 @@ struct TUtf8BlockMasks {
     // Whether a valid character of three or four bytes starts in the block.
     bool WideCharacters = false;
 };
+
+// The character of a block that ends where the unit at `bit` starts, from
+// the block's bytes and the starts of its valid characters of two to four
+// bytes (Valid): -2 when the block does not tell (at its first byte, or
+// after an invalid unit). block[bit, bit + 3) must be readable.
+inline std::int32_t BlockCharBefore(const std::uint8_t *block, std::uint64_t valid, unsigned bit)
+{
+    if (bit == 0)
+        return -2;
+    const std::uint8_t last = block[bit - 1];
+    if (last < 0x80)
+        return last;
+    const std::uint64_t leads = valid & ((std::uint64_t(1) << bit) - 1);
+    if (!leads)
+        return -2;
+    const unsigned lead = 63 - unsigned(std::countl_zero(leads));
+    return lead + Utf8ValidLength(block[lead]) == bit ? std::int32_t(ValidUtf8CodePoint(block + lead)) : -2;
+}
 
 // Whether the processor has the vector instructions the masks need.
 bool Utf8BlockMasksAvailable();

@@ -371,10 +371,15 @@ private:
     std::array<std::uint64_t, Limit / 64> FBits{};
 };
 
-bool IsEmoji(char32_t c)
+const TPropertyBits &EmojiBits()
 {
     static const TPropertyBits bits(UCHAR_EMOJI);
-    return bits.Has(c);
+    return bits;
+}
+
+bool IsEmoji(char32_t c)
+{
+    return EmojiBits().Has(c);
 }
 
 const TPropertyBits &PictographicBits()
@@ -420,6 +425,23 @@ const std::uint64_t *EmojiJoinerAfterBits()
         std::vector<std::uint64_t> words(0x20000 / 64);
         for (std::size_t word = 0; word < words.size(); ++word)
             words[word] = PictographicBits().Words()[word] | EmojiComponentBits().Words()[word];
+        return words;
+    }();
+    return bits.data();
+}
+
+const std::uint64_t *SelectorBaseBits()
+{
+    return EmojiBits().Words();
+}
+
+const std::uint64_t *ViramaBits()
+{
+    static const std::vector<std::uint64_t> bits = [] {
+        std::vector<std::uint64_t> words(0x20000 / 64);
+        for (char32_t c = 0; c < 0x20000; ++c)
+            if (IsVirama(c))
+                words[c >> 6] |= std::uint64_t(1) << (c & 63);
         return words;
     }();
     return bits.data();

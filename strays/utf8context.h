@@ -56,6 +56,12 @@ bool LegitimateBetween(char32_t before, char32_t c, char32_t after);
 const std::uint64_t *EmojiJoinerBeforeBits();
 const std::uint64_t *EmojiJoinerAfterBits();
 
+// Bit tables of the first two planes, as the above, of the characters
+// LegitimateBetween takes before a variation selector (those with an emoji
+// form) and before any ZWJ or ZWNJ (the viramas).
+const std::uint64_t *SelectorBaseBits();
+const std::uint64_t *ViramaBits();
+
 // Whether the valid unit, marked for its properties, is legitimate where it
 // stands in the spans.
 bool LegitimateInContext(const TDocumentSpans &spans, const TUtf8Unit &unit);

@@ -163,7 +163,8 @@ std::shared_ptr<const TClassTables> ClassTables(TMarkClasses classes)
     const bool joiners = !classes.Has(TMarkClass::NonAscii);
     tables->RowTables = MakeUtf8RowTables({marked.data(), looks.data(), begins.data(), continues.data(),
                                            joiners ? EmojiJoinerBeforeBits() : nullptr,
-                                           joiners ? EmojiJoinerAfterBits() : nullptr});
+                                           joiners ? EmojiJoinerAfterBits() : nullptr,
+                                           joiners ? SelectorBaseBits() : nullptr, joiners ? ViramaBits() : nullptr});
     made.emplace_back(classes, tables);
     return tables;
 }

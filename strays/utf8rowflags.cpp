@@ -28,5 +28,7 @@ TUtf8RowTables MakeUtf8RowTables(const TUtf8CodePointBits &bits)
         tables.ThreeByte[row] = FlagsOf(bits, row << 6, 64);
     for (std::uint32_t row = 0; row < tables.Emoji.size(); ++row)
         tables.Emoji[row] = FlagsOf(bits, 0x1F000 + (row << 6), 64);
+    tables.BeforeSelector = bits.BeforeSelector;
+    tables.BeforeJoiner = bits.BeforeJoiner;
     return tables;
 }

@@ -5,7 +5,9 @@
 // unless its row holds look-alikes and its word holds an ASCII letter, or
 // its row holds characters that may begin a run of mojibake and the next
 // character's row holds characters that may continue one. A ZWJ between
-// two characters whose rows hold only pictographs needs no look either.
+// two characters whose rows hold only pictographs needs no look either, nor
+// does a variation selector, ZWJ or ZWNJ after a character that the bit
+// tables carried along say it is legitimate after.
 //
 // The answer is a superset of the characters the per-character tests would
 // stop at, so that the scans look at fewer characters and judge alike.
@@ -33,6 +35,11 @@ struct TUtf8RowTables {
     alignas(64) std::array<std::uint8_t, 1024> ThreeByte{};
     // U+1F000..U+1FFFF, where the emoji lie, by 64 code points.
     alignas(64) std::array<std::uint8_t, 64> Emoji{};
+    // Bit tables of the first two planes, read per code point for the
+    // character before a variation selector or a ZWJ or ZWNJ: one it is
+    // legitimate after wherever they stand (see TUtf8CodePointBits).
+    const std::uint64_t *BeforeSelector = nullptr;
+    const std::uint64_t *BeforeJoiner = nullptr;
 };
 
 // The tables from bit tables of the first two planes (bit c of word c >> 6);
@@ -44,5 +51,9 @@ struct TUtf8CodePointBits {
     const std::uint64_t *ContinuesMojibake = nullptr;
     const std::uint64_t *BeforeEmojiJoiner = nullptr;
     const std::uint64_t *AfterEmojiJoiner = nullptr;
+    // The characters a variation selector (VS15, VS16), and a ZWJ or ZWNJ,
+    // is legitimate after, whatever follows; null when none is.
+    const std::uint64_t *BeforeSelector = nullptr;
+    const std::uint64_t *BeforeJoiner = nullptr;
 };
 TUtf8RowTables MakeUtf8RowTables(const TUtf8CodePointBits &bits);

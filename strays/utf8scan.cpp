@@ -18,7 +18,9 @@
 #include "utf8sequence.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define SORVANE_UTF8_X86 1
@@ -317,7 +319,19 @@ bool WordMayHoldLetterFrom(const TDocumentSpans &spans, std::size_t pos)
     // Within the piece in place, the rest byte by byte.
     const std::size_t inPiece = std::min(high, PieceEnd(spans, pos));
     const std::uint8_t *bytes = PieceBytes(spans, pos);
-    for (std::size_t i = 0; i < inPiece - pos; ++i)
+    std::size_t i = 0;
+    // Eight bytes at a time up to the first ASCII one (the first byte in
+    // memory is the lowest of the word).
+    for (; std::endian::native == std::endian::little && i + 8 <= inPiece - pos; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        const std::uint64_t ascii = ~eight & 0x8080808080808080u;
+        if (ascii) {
+            const std::uint8_t byte = bytes[i + std::size_t(std::countr_zero(ascii)) / 8];
+            return IsAsciiLetter(byte);
+        }
+    }
+    for (; i < inPiece - pos; ++i)
         if (bytes[i] < 0x80)
             return IsAsciiLetter(bytes[i]);
     for (pos = inPiece; pos < high; ++pos) {
@@ -379,12 +393,6 @@ std::size_t NextUnitStart(const TDocumentSpans &spans, std::size_t pos)
     return start == pos ? pos : Utf8CharAt(spans, start).End;
 }
 
-// The length of the valid character whose lead byte is given.
-inline std::size_t ValidLength(std::uint8_t lead)
-{
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
 // The character of up to `available` bytes at bytes[0], read quickly when
 // it is a two-byte one; -1 when invalid.
 inline std::int32_t NextCodePoint(const std::uint8_t *bytes, std::size_t available)
@@ -429,6 +437,33 @@ private:
     bool FLetter = false;
 };
 
+// What LegitimateBetween answered for the last few neighbourhoods: text
+// that uses joiners and selectors repeats a few of them (a virama and ZWJ,
+// two letters of one script around ZWNJ, a heart and VS16), and the
+// answer, read from ICU's properties, costs more than the lookup.
+class TNeighbourVerdicts {
+public:
+    bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
+    {
+        // Three code points of 21 bits; c is never 0, so neither is a key.
+        const std::uint64_t key = std::uint64_t(before) | std::uint64_t(c) << 21 | std::uint64_t(after) << 42;
+        TVerdict &slot = FSlots[(key * 0x9E3779B97F4A7C15u) >> (64 - SlotBits)];
+        if (slot.Key != key) {
+            slot.Key = key;
+            slot.Legitimate = ::LegitimateBetween(before, c, after);
+        }
+        return slot.Legitimate;
+    }
+
+private:
+    static constexpr unsigned SlotBits = 9;
+    struct TVerdict {
+        std::uint64_t Key = 0;
+        bool Legitimate = false;
+    };
+    std::array<TVerdict, std::size_t(1) << SlotBits> FSlots{};
+};
+
 // The valid character that ends at pos, or -1; read in place when its
 // piece holds the four bytes before pos, as Utf8CharBefore reads it.
 std::int32_t CodePointBefore(const TDocumentSpans &spans, std::size_t pos)
@@ -461,18 +496,6 @@ std::int32_t CodePointAt(const TDocumentSpans &spans, std::size_t pos)
     return NextCodePoint(PieceBytes(spans, pos), 4);
 }
 
-// The valid character of two to four bytes at bytes[0], which the block
-// masks have checked, read without branches: the characters of text in
-// several scripts change length often. Reads bytes[0, 4).
-inline char32_t BlockCodePoint(const std::uint8_t *bytes)
-{
-    const std::uint32_t lead = bytes[0];
-    const unsigned length = 2 + unsigned(lead >= 0xE0) + unsigned(lead >= 0xF0);
-    const std::uint32_t all = (lead & (0x7Fu >> length)) << 18 | std::uint32_t(bytes[1] & 0x3F) << 12
-                              | std::uint32_t(bytes[2] & 0x3F) << 6 | std::uint32_t(bytes[3] & 0x3F);
-    return char32_t(all >> (6 * (4 - length)));
-}
-
 // A character of a block of the block scan, whose masks tell its
 // neighbours in most cases.
 struct TBlockPlace {
@@ -486,27 +509,18 @@ struct TBlockPlace {
 // starts where it ends (-1 when invalid), when the block tells; else -2.
 std::int32_t BlockCodePointBefore(const TBlockPlace &place)
 {
-    if (place.Bit == 0)
-        return -2;
-    const std::uint8_t last = place.Block[place.Bit - 1];
-    if (last < 0x80)
-        return last;
-    const std::uint64_t leads = place.Valid & ((std::uint64_t(1) << place.Bit) - 1);
-    if (!leads)
-        return -2;
-    const unsigned lead = 63 - unsigned(std::countl_zero(leads));
-    return lead + ValidLength(place.Block[lead]) == place.Bit ? std::int32_t(BlockCodePoint(place.Block + lead)) : -2;
+    return BlockCharBefore(place.Block, place.Valid, place.Bit);
 }
 
 std::int32_t BlockCodePointAfter(const TBlockPlace &place)
 {
-    const std::size_t next = place.Bit + ValidLength(place.Block[place.Bit]);
+    const std::size_t next = place.Bit + Utf8ValidLength(place.Block[place.Bit]);
     if (next >= place.Size)
         return -2;
     const std::uint8_t first = place.Block[next];
     if (first < 0x80)
         return first;
-    return (place.Valid >> next) & 1 ? std::int32_t(BlockCodePoint(place.Block + next)) : -2;
+    return (place.Valid >> next) & 1 ? std::int32_t(ValidUtf8CodePoint(place.Block + next)) : -2;
 }
 
 // Whether the valid character at pos, whose properties alone do not mark
@@ -515,16 +529,16 @@ std::int32_t BlockCodePointAfter(const TBlockPlace &place)
 // the block scan, so its bytes are in one piece.
 // latinWord false tells that the character's word holds no ASCII letter.
 bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words,
-                    bool latinWord, const TBlockPlace &place)
+                    TNeighbourVerdicts &verdicts, bool latinWord, const TBlockPlace &place)
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
-    const char32_t c = BlockCodePoint(bytes);
+    const char32_t c = ValidUtf8CodePoint(bytes);
     if (marker.QuicklyUnmarked(c))
         return true;
     // A character followed by another non-ASCII one may begin a run of
     // mojibake; few characters can.
     if (marker.MayBeginMojibake(c)) {
-        const std::size_t length = ValidLength(bytes[0]);
+        const std::size_t length = Utf8ValidLength(bytes[0]);
         const std::size_t end = PieceEnd(spans, pos);
         // A next character that the piece's end may cut is read across it.
         if (pos + length + 4 > end) {
@@ -549,23 +563,22 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
         before = CodePointBefore(spans, pos);
     std::int32_t after = BlockCodePointAfter(place);
     if (after == -2)
-        after = CodePointAt(spans, pos + ValidLength(bytes[0]));
-    return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
+        after = CodePointAt(spans, pos + Utf8ValidLength(bytes[0]));
+    return before >= 0 && verdicts.LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
 }
 
-// Whether a non-ASCII character of the block at p (of `size` bytes, 32 or
-// 64) may lie in a word that holds an ASCII letter, where alone it may
-// imitate one. Blocks taken one after the other pass on whether the word
-// reaching the next holds a letter.
+// Whether a character of the block at p (of `size` bytes, 32 or 64) that
+// the masks give to look at in a word with an ASCII letter
+// (LookInLatinWords) may lie in such a word, where alone it may imitate one.
+// Blocks taken one after the other pass on whether the word reaching the
+// next holds a letter.
 class TLatinWordBlocks {
 public:
     bool MayHoldLetter(const TDocumentSpans &spans, std::size_t p, std::size_t size, const TUtf8BlockMasks &masks)
     {
         const std::uint64_t all = size == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
-        const std::uint64_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters;
+        const std::uint64_t nonAscii = masks.NonAscii, letters = masks.AsciiLetters, looks = masks.LookInLatinWords;
         const std::uint64_t word = nonAscii | letters;
-        // A word holding both has a letter beside a non-ASCII byte.
-        bool mixed = (((letters << 1) & nonAscii) | ((nonAscii << 1) & letters)) != 0;
         // The words that reach the block's first and last bytes.
         std::uint64_t first = all, last = all;
         if (word != all) {
@@ -573,16 +586,22 @@ public:
             const int ones = std::countl_one(word << (64 - size));
             last = ones ? (all << (size - std::size_t(ones))) & all : 0;
         }
+        // Whether the word before the block holds a letter is asked only
+        // for a character to look at in its part here, or to pass it on
+        // through a block that is one word.
         bool letterBefore = false;
-        if (first && p > 0 && InWord(ByteAt(spans, p - 1)))
+        if (((first & looks) || last == all) && p > 0 && InWord(ByteAt(spans, p - 1)))
             letterBefore = p == FCarryAt ? FCarryLetter : WordMayHoldLetterBefore(spans, p);
-        mixed = mixed || (letterBefore && (first & nonAscii));
         const bool letterIn = (last & letters) || (last == all && letterBefore);
-        if (!mixed && (last & nonAscii) && !letterIn && p + size < TotalSize(spans))
-            mixed = InWord(ByteAt(spans, p + size)) && WordMayHoldLetterFrom(spans, p + size);
         FCarryAt = p + size;
         FCarryLetter = letterIn;
-        return mixed;
+        if (!looks)
+            return false;
+        // A word holding both has a letter beside a non-ASCII byte.
+        if ((((letters << 1) & nonAscii) | ((nonAscii << 1) & letters)) != 0 || (letterBefore && (first & looks)))
+            return true;
+        return (last & looks) && !letterIn && p + size < TotalSize(spans) && InWord(ByteAt(spans, p + size))
+               && WordMayHoldLetterFrom(spans, p + size);
     }
 
 private:
@@ -623,7 +642,7 @@ public:
         const std::uint8_t *bytes = PieceBytes(spans, p);
         TUtf8BlockMasks masks;
         if (FWide) {
-            masks = Utf8WideMasks(bytes, FNibbles, FRows, p == FNextBlock ? FTakenAfter : -1);
+            Utf8WideMasks(bytes, FNibbles, FRows, p == FNextBlock ? FTakenAfter : -1, masks);
             FNextBlock = p + 64;
             FTakenAfter = masks.TakenAfter;
         } else {
@@ -663,6 +682,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
     TLatinWords words;
+    TNeighbourVerdicts verdicts;
     TLatinWordBlocks latinBlocks;
     // The stopper found last, and where its search began: text with a few
     // letters outside ASCII comes back here after each of them, and the
@@ -721,9 +741,9 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             const bool latin = masks.Valid && latinBlocks.MayHoldLetter(spans, p, blocks.Size(), masks);
             const std::uint64_t toLook = masks.Look | (latin ? masks.LookInLatinWords : 0);
             const auto unmarked = [&](unsigned bit) {
-                const char32_t c = BlockCodePoint(bytes + bit);
+                const char32_t c = ValidUtf8CodePoint(bytes + bit);
                 return (latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c))
-                       || SurelyUnmarked(spans, p + bit, marker, words, latin,
+                       || SurelyUnmarked(spans, p + bit, marker, words, verdicts, latin,
                                          {bytes, masks.Valid, blocks.Size(), bit});
             };
             if constexpr (Counting) {

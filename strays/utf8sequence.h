@@ -20,6 +20,24 @@ inline bool IsUtf8Continuation(std::uint8_t byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// The length of the valid character whose lead byte is given.
+inline std::size_t Utf8ValidLength(std::uint8_t lead)
+{
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The character of two to four bytes at bytes[0], known to be valid, read
+// without branches: the characters of text in several scripts change length
+// often. Reads bytes[0, 4).
+inline char32_t ValidUtf8CodePoint(const std::uint8_t *bytes)
+{
+    const std::uint32_t lead = bytes[0];
+    const unsigned length = 2 + unsigned(lead >= 0xE0) + unsigned(lead >= 0xF0);
+    const std::uint32_t all = (lead & (0x7Fu >> length)) << 18 | std::uint32_t(bytes[1] & 0x3F) << 12
+                              | std::uint32_t(bytes[2] & 0x3F) << 6 | std::uint32_t(bytes[3] & 0x3F);
+    return char32_t(all >> (6 * (4 - length)));
+}
+
 // The unit at bytes[0]; available (at least 1) bytes may be read, and a
 // sequence that needs more is truncated.
 inline TUtf8Sequence DecodeUtf8Sequence(const std::uint8_t *bytes, std::size_t available)

@@ -108,8 +108,8 @@ int ContinuedFromBefore(const std::uint8_t *block)
 // Whether the block is well-formed UTF-8 to its last character (which may
 // end in block[64, 67)), taking the characters that reach into it from
 // before: then its leads start valid characters and nothing is invalid.
-SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512i n1, __mmask64 lead2, __mmask64 lead3,
-                                    __mmask64 lead4, int takenBefore, int &takenAfter)
+SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512i n1, __m512i n3, __mmask64 lead2,
+                                    __mmask64 lead3, __mmask64 lead4, int takenBefore, int &takenAfter)
 {
     const int continued = takenBefore >= 0 ? takenBefore : ContinuedFromBefore(block);
     if (continued < 0 || (InRange(b, 0xC0, 0xC1) | _mm512_cmpge_epu8_mask(b, Byte(0xF5))))
@@ -119,11 +119,11 @@ SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512
         (leads << 1) | (longer << 2) | (std::uint64_t(lead4) << 3) | ((std::uint64_t(1) << continued) - 1);
     if (Continuation(b) != expected)
         return false;
-    // The continuation bytes after the block that its last leads need.
+    // The continuation bytes after the block that its last leads need
+    // (bits 61 to 63 of the mask of block + 3 stand for block[64, 67)).
     const unsigned after = unsigned(leads >> 63) | unsigned(longer >> 62) | unsigned(std::uint64_t(lead4) >> 61);
-    for (unsigned i = 0; i < 3; ++i)
-        if (((after >> i) & 1) && !IsUtf8Continuation(block[64 + i]))
-            return false;
+    if (after & ~unsigned(Continuation(n3) >> 61))
+        return false;
     // The leads whose second byte has a narrower range.
     const __mmask64 narrow = (Is(b, 0xE0) & _mm512_cmplt_epu8_mask(n1, Byte(0xA0)))
                              | (Is(b, 0xED) & _mm512_cmpgt_epu8_mask(n1, Byte(0x9F)))
@@ -138,11 +138,10 @@ SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512
 // The units of a block that is not well-formed, each byte judged with the
 // three before and after it: the leads of valid characters, and the
 // invalid units (a maximal invalid subpart each).
-SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512i n1, __m512i n2, __mmask64 &lead2,
-                                    __mmask64 &lead3, __mmask64 &lead4, __mmask64 &invalid)
+SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512i n1, __m512i n2, __m512i n3,
+                                    __mmask64 &lead2, __mmask64 &lead3, __mmask64 &lead4, __mmask64 &invalid)
 {
     const __m512i p1 = Load(block - 1), p2 = Load(block - 2), p3 = Load(block - 3);
-    const __m512i n3 = Load(block + 3);
     const __mmask64 cb = Continuation(b), c1 = Continuation(p1);
     const __mmask64 cn1 = Continuation(n1), cn2 = Continuation(n2), cn3 = Continuation(n3);
     // A continuation byte is taken by the lead 1, 2 or 3 bytes before it
@@ -161,16 +160,16 @@ SORVANE_WIDE_TARGET void ExactUnits(const std::uint8_t *block, __m512i b, __m512
 
 } // namespace
 
-SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
-                                                 const TUtf8RowTables &rows, int takenBefore)
+SORVANE_WIDE_TARGET void Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked,
+                                       const TUtf8RowTables &rows, int takenBefore, TUtf8BlockMasks &masks)
 {
     int takenAfter = -1;
     const __m512i b = Load(block);
-    const __m512i n1 = Load(block + 1), n2 = Load(block + 2);
+    const __m512i n1 = Load(block + 1), n2 = Load(block + 2), n3 = Load(block + 3);
     __mmask64 lead2 = InRange(b, 0xC2, 0xDF), lead3 = InRange(b, 0xE0, 0xEF), lead4 = InRange(b, 0xF0, 0xF4);
     __mmask64 invalid = 0;
-    if (!WellFormed(block, b, n1, lead2, lead3, lead4, takenBefore, takenAfter))
-        ExactUnits(block, b, n1, n2, lead2, lead3, lead4, invalid);
+    if (!WellFormed(block, b, n1, n3, lead2, lead3, lead4, takenBefore, takenAfter))
+        ExactUnits(block, b, n1, n2, n3, lead2, lead3, lead4, invalid);
     const __mmask64 valid = lead2 | lead3 | lead4;
     // Marked ASCII: the row of the low nibble holds a bit per high nibble.
     // (The masked broadcasts keep the compiler from warning about the
@@ -214,15 +213,14 @@ SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, con
     // A character that may begin a run of mojibake is looked at when a
     // character that may continue one starts right after it: any lead byte
     // but the valid characters whose rows continue none; past the block, any
-    // lead byte (and whatever follows the bytes that may be read).
-    using TWideMask = unsigned __int128;
-    TWideMask continues = Having(flags, RowContinuesMojibake) & InRange(b, 0xC0, 0xFF);
-    for (unsigned i = 0; i < 3; ++i)
-        continues |= TWideMask(block[64 + i] >= 0xC0) << (64 + i);
-    continues |= TWideMask(1) << 67;
-    const std::uint64_t beforeContinuation = std::uint64_t(((continues >> 2) & lead2) | ((continues >> 3) & lead3)
-                                                           | ((continues >> 4) & lead4));
-    TUtf8BlockMasks masks;
+    // lead byte (and whatever follows the bytes that may be read): bits 0
+    // to 3 of `past` stand for block[64, 68), bits 61 to 63 of the mask of
+    // block + 3 for block[64, 67).
+    const std::uint64_t continues = Having(flags, RowContinuesMojibake) & _mm512_cmpge_epu8_mask(b, Byte(0xC0));
+    const std::uint64_t past = (_mm512_cmpge_epu8_mask(n3, Byte(0xC0)) >> 61) | 8;
+    const std::uint64_t beforeContinuation = (((continues >> 2) | (past << 62)) & lead2)
+                                             | (((continues >> 3) | (past << 61)) & lead3)
+                                             | (((continues >> 4) | (past << 60)) & lead4);
     masks.MarkedAscii = markedAscii;
     masks.Invalid = invalid;
     masks.Valid = valid;
@@ -239,13 +237,26 @@ SORVANE_WIDE_TARGET TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, con
         const std::uint64_t endsBefore = ((before & emoji) << 4) | ((before & lead3) << 3) | ((before & lead2) << 2);
         markedRows &= ~(joiners & endsBefore & (after >> 3));
     }
+    // A variation selector after a character with an emoji form, and a ZWJ
+    // or ZWNJ after a virama, told by the character before alone.
+    if (rows.BeforeSelector) {
+        const __mmask64 selectors = lead3 & Is(b, 0xEF) & Is(n1, 0xB8) & InRange(n2, 0x8E, 0x8F);
+        const __mmask64 anyJoiners = lead3 & Is(b, 0xE2) & Is(n1, 0x80) & InRange(n2, 0x8C, 0x8D);
+        for (std::uint64_t left = markedRows & (selectors | anyJoiners); left; left &= left - 1) {
+            const unsigned bit = unsigned(std::countr_zero(left));
+            const std::int32_t before = BlockCharBefore(block, valid, bit);
+            const std::uint64_t *bits = (selectors >> bit) & 1 ? rows.BeforeSelector : rows.BeforeJoiner;
+            if (before >= 0 && before < 0x20000 && ((bits[before >> 6] >> (before & 63)) & 1))
+                markedRows &= ~(std::uint64_t(1) << bit);
+        }
+    }
     masks.Look = (markedRows | (Having(flags, RowBeginsMojibake) & beforeContinuation)) & valid;
     // In a word with an ASCII letter, the look-alikes, and the characters
-    // above the first plane, which the look-alike test answers itself.
-    masks.LookInLatinWords = (Having(flags, RowLooksLatin) | lead4) & valid;
+    // above the first plane outside the emoji rows, which the look-alike
+    // test answers itself.
+    masks.LookInLatinWords = (Having(flags, RowLooksLatin) | (lead4 & ~emoji)) & valid;
     masks.TakenAfter = takenAfter;
     masks.WideCharacters = (lead3 | lead4) != 0;
-    return masks;
 }
 
 #else
@@ -255,9 +266,9 @@ bool Utf8WideMasksAvailable()
     return false;
 }
 
-TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &, int)
+void Utf8WideMasks(const std::uint8_t *, const TAsciiNibbles &, const TUtf8RowTables &, int, TUtf8BlockMasks &masks)
 {
-    return {};
+    masks = {};
 }
 
 #endif

@@ -17,7 +17,10 @@
 bool Utf8WideMasksAvailable();
 void AllowUtf8WideMasks(bool allowed);
 
-// The masks of block[0, 64); block[-3, 67) must be readable. takenBefore
-// is the TakenAfter of the block just before, or -1 when not known.
-TUtf8BlockMasks Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked, const TUtf8RowTables &rows,
-                             int takenBefore = -1);
+// Sets masks to those of block[0, 64); block[-3, 67) must be readable.
+// takenBefore is the TakenAfter of the block just before, or -1 when not
+// known. (The masks are written in place: a copy of the whole struct, read
+// back right after the call wrote its fields one by one, would wait for
+// those writes.)
+void Utf8WideMasks(const std::uint8_t *block, const TAsciiNibbles &marked, const TUtf8RowTables &rows,
+                   int takenBefore, TUtf8BlockMasks &masks);
