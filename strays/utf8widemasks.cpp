@@ -62,18 +62,38 @@ SORVANE_WIDE_TARGET inline __mmask64 Continuation(__m512i x)
     return _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, Byte(0xC0)), Byte(0x80));
 }
 
-// Whether x may follow the lead byte as its second byte (Unicode's table
-// of well-formed sequences).
-SORVANE_WIDE_TARGET inline __mmask64 SecondFits(__m512i lead, __m512i x)
-{
-    const __mmask64 wrong = (Is(lead, 0xE0) & InRange(x, 0x80, 0x9F)) | (Is(lead, 0xED) & InRange(x, 0xA0, 0xBF))
-                            | (Is(lead, 0xF0) & InRange(x, 0x80, 0x8F)) | (Is(lead, 0xF4) & InRange(x, 0x90, 0xBF));
-    return Continuation(x) & ~wrong;
-}
-
 SORVANE_WIDE_TARGET inline __m512i Table(const std::uint8_t *p)
 {
     return _mm512_load_si512(reinterpret_cast<const __m512i *>(p));
+}
+
+// The range of the second byte after each lead byte from C0 up, by the
+// lead's low six bits (Unicode's table of well-formed sequences): narrower
+// after E0, ED, F0 and F4.
+alignas(64) constexpr std::uint8_t LowestSecond[64] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0xA0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x90, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+alignas(64) constexpr std::uint8_t HighestSecond[64] = {
+    0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF,
+    0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF,
+    0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x9F, 0xBF, 0xBF,
+    0xBF, 0xBF, 0xBF, 0xBF, 0x8F, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF};
+
+// The lanes where x lies outside the range of the second byte after the
+// lead byte (meaningful for lead bytes only).
+SORVANE_WIDE_TARGET inline __mmask64 OutsideSecondRange(__m512i lead, __m512i x)
+{
+    const __m512i lowest = _mm512_maskz_permutexvar_epi8(~__mmask64(0), lead, Table(LowestSecond));
+    const __m512i highest = _mm512_maskz_permutexvar_epi8(~__mmask64(0), lead, Table(HighestSecond));
+    return _mm512_cmplt_epu8_mask(x, lowest) | _mm512_cmpgt_epu8_mask(x, highest);
+}
+
+// Whether x may follow the lead byte as its second byte.
+SORVANE_WIDE_TARGET inline __mmask64 SecondFits(__m512i lead, __m512i x)
+{
+    return Continuation(x) & ~OutsideSecondRange(lead, x);
 }
 
 // flags with the lanes of `lanes` set from the 128 rows at `rows`.
@@ -124,12 +144,7 @@ SORVANE_WIDE_TARGET bool WellFormed(const std::uint8_t *block, __m512i b, __m512
     const unsigned after = unsigned(leads >> 63) | unsigned(longer >> 62) | unsigned(std::uint64_t(lead4) >> 61);
     if (after & ~unsigned(Continuation(n3) >> 61))
         return false;
-    // The leads whose second byte has a narrower range.
-    const __mmask64 narrow = (Is(b, 0xE0) & _mm512_cmplt_epu8_mask(n1, Byte(0xA0)))
-                             | (Is(b, 0xED) & _mm512_cmpgt_epu8_mask(n1, Byte(0x9F)))
-                             | (Is(b, 0xF0) & _mm512_cmplt_epu8_mask(n1, Byte(0x90)))
-                             | (Is(b, 0xF4) & _mm512_cmpgt_epu8_mask(n1, Byte(0x8F)));
-    if (narrow)
+    if (leads & OutsideSecondRange(b, n1))
         return false;
     takenAfter = after ? 32 - std::countl_zero(after) : 0;
     return true;
@@ -188,7 +203,7 @@ SORVANE_WIDE_TARGET void Utf8WideMasks(const std::uint8_t *block, const TAsciiNi
     // The row of each character; characters with no row of their own stay
     // flagged with everything.
     __m512i flags = Byte(0xFF);
-    if (lead2) {
+    {
         // (lead & 1F) << 2 | second >> 4 & 3: the byte shifts of 16-bit
         // lanes carry nothing across bytes once the bits are masked.
         const __m512i index = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b, Byte(0x1F)), 2),
@@ -206,8 +221,7 @@ SORVANE_WIDE_TARGET void Utf8WideMasks(const std::uint8_t *block, const TAsciiNi
                                 _mm512_cmpeq_epi8_mask(part, Byte(std::uint8_t(table))) & lead3, index);
     }
     const __mmask64 emoji = lead4 & Is(b, 0xF0) & Is(n1, 0x9F);
-    if (emoji)
-        flags = _mm512_mask_mov_epi8(
+    flags = _mm512_mask_mov_epi8(
             flags, emoji,
             _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_and_si512(n2, Byte(0x3F)), Table(rows.Emoji.data())));
     // A character that may begin a run of mojibake is looked at when a
@@ -230,7 +244,7 @@ SORVANE_WIDE_TARGET void Utf8WideMasks(const std::uint8_t *block, const TAsciiNi
     // stand around the ZWJ of an emoji sequence is part of one.
     std::uint64_t markedRows = Having(flags, RowMarked);
     const __mmask64 joiners = lead3 & Is(b, 0xE2) & Is(n1, 0x80) & Is(n2, 0x8D);
-    if (joiners) {
+    {
         const std::uint64_t rowed = lead2 | lead3 | emoji;
         const std::uint64_t before = Having(flags, RowAllBeforeEmojiJoiner) & rowed;
         const std::uint64_t after = Having(flags, RowAllAfterEmojiJoiner) & rowed;
