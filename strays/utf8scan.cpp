@@ -101,6 +101,10 @@ std::size_t CleanPrefixScalar(const std::uint8_t *data, std::size_t size, std::s
     bool runLooks = false;
     for (std::size_t i = runStart; i < k; ++i)
         runLooks = runLooks || MayLookAlikeLead(data[i]);
+    // Starting inside a run of non-ASCII characters that follows a letter
+    // of its word, the run is judged as the loop judges it at its start.
+    if (runStart < k && wordHasLetter && RunMayLookAlike(data, runStart, size))
+        return runStart;
     while (k < size) {
         const std::uint8_t b = data[k];
         if (b < 0x80) {

@@ -123,6 +123,8 @@ private slots:
     void scansAgreeWithTheModelOnRandomDocuments_data();
     void scansAgreeWithTheModelOnRandomDocuments();
     void scansAgreeWithTheModelOverLongCleanStretches();
+    void lookAlikesAfterACharacterThatLooksLikeNoneAreFound_data();
+    void lookAlikesAfterACharacterThatLooksLikeNoneAreFound();
     void scansAgreeWithTheModelOnDenseAndMixedData_data();
     void scansAgreeWithTheModelOnDenseAndMixedData();
     void inventoryGroupsMarkedUnitsByValue();
@@ -212,6 +214,29 @@ void TestUtf8Scan::scansAgreeWithTheModelOverLongCleanStretches()
     const TUtf8Marker marker(DefaultUtf8Rules());
     for (const qsizetype split : {qsizetype(0), qsizetype(65536), qsizetype(100000)})
         CompareScansWithModel(data, split, marker, QStringLiteral("long stretches"));
+}
+
+// A word of ASCII letters that goes on with "é" and then Cyrillic letters
+// that look like Latin ones: the Cyrillic run begins at the é, which looks
+// like no Latin letter of another script, and a search that starts before
+// the word must find the look-alikes wherever the é falls among the
+// 64-byte steps of the clean stretch.
+void TestUtf8Scan::lookAlikesAfterACharacterThatLooksLikeNoneAreFound_data()
+{
+    QTest::addColumn<int>("letters");
+    for (const int letters : {30, 59, 60, 61, 62, 124, 125})
+        QTest::addRow("%d letters", letters) << letters;
+}
+
+void TestUtf8Scan::lookAlikesAfterACharacterThatLooksLikeNoneAreFound()
+{
+    QFETCH(int, letters);
+    const QByteArray cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"; // Привет
+    const QByteArray data = "\xC3\xA9" + QByteArray(letters, 'x') + "\xC3\xA9" + cyrillic + (" " + cyrillic).repeated(12);
+    const TUtf8Marker marker(DefaultUtf8Rules());
+    QVERIFY(!MarkedStarts(SpansOf(data), marker).empty());
+    for (const qsizetype split : {qsizetype(0), qsizetype(letters)})
+        CompareScansWithModel(data, split, marker, QStringLiteral("%1 letters").arg(letters));
 }
 
 // Data that the scans read in blocks: random bytes (dense with
