@@ -449,8 +449,10 @@ const std::uint64_t *ViramaBits()
 
 bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
 {
-    // ZWJ in an emoji sequence, the commonest, first.
-    if (c == Zwj && EmojiJoinerBetween(before, after))
+    // ZWJ in an emoji sequence, the commonest, first. A joiner after it
+    // (itself an emoji component) leaves the answer to the full rule, which
+    // judges a run of joiners by what follows them all.
+    if (c == Zwj && after != Zwj && after != Zwnj && EmojiJoinerBetween(before, after))
         return true;
     if (c == Zwnj || c == Zwj) {
         // After a virama, or between two letters of one script that uses
