@@ -89,6 +89,13 @@ inline const std::vector<QByteArray> &Fragments()
         // Latin-1 (its second character a no-break space).
         "\xC3\x83\xC2\xA9", "\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2", "\xC3\x90\xC2\xBF\xC3\x91\xE2\x82\xAC\xC3\x90\xC2\xB8",
         "\xC3\x83\xC2\xA0",
+        // Characters judged with their neighbours: joiners and selectors
+        // (also after a pictograph, twice in a row, and after a virama),
+        // bidi marks next to Arabic, spaces in number patterns, a keycap,
+        // and Cyrillic after an accented letter.
+        "\xE2\x80\x8D", "\xE2\x80\x8C", "\xEF\xB8\x8F", "\xC2\xA9", "\xE2\x9D\xA4", "\xF0\x9F\x91\xA8",
+        "\xE0\xA4\x95\xE0\xA5\x8D", "\xE2\x80\x8F", "\xD8\xB9\xD8\xB1", "10\xC2\xA0" "000", "1\xEF\xB8\x8F\xE2\x83\xA3",
+        "\xC3\xA9\xD1\x80",
     };
     return fragments;
 }
