@@ -18,7 +18,6 @@
 #include "utf8sequence.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -441,33 +440,6 @@ private:
     bool FLetter = false;
 };
 
-// What LegitimateBetween answered for the last few neighbourhoods: text
-// that uses joiners and selectors repeats a few of them (a virama and ZWJ,
-// two letters of one script around ZWNJ, a heart and VS16), and the
-// answer, read from ICU's properties, costs more than the lookup.
-class TNeighbourVerdicts {
-public:
-    bool LegitimateBetween(char32_t before, char32_t c, char32_t after)
-    {
-        // Three code points of 21 bits; c is never 0, so neither is a key.
-        const std::uint64_t key = std::uint64_t(before) | std::uint64_t(c) << 21 | std::uint64_t(after) << 42;
-        TVerdict &slot = FSlots[(key * 0x9E3779B97F4A7C15u) >> (64 - SlotBits)];
-        if (slot.Key != key) {
-            slot.Key = key;
-            slot.Legitimate = ::LegitimateBetween(before, c, after);
-        }
-        return slot.Legitimate;
-    }
-
-private:
-    static constexpr unsigned SlotBits = 9;
-    struct TVerdict {
-        std::uint64_t Key = 0;
-        bool Legitimate = false;
-    };
-    std::array<TVerdict, std::size_t(1) << SlotBits> FSlots{};
-};
-
 // The valid character that ends at pos, or -1; read in place when its
 // piece holds the four bytes before pos, as Utf8CharBefore reads it.
 std::int32_t CodePointBefore(const TDocumentSpans &spans, std::size_t pos)
@@ -533,7 +505,7 @@ std::int32_t BlockCodePointAfter(const TBlockPlace &place)
 // the block scan, so its bytes are in one piece.
 // latinWord false tells that the character's word holds no ASCII letter.
 bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Marker &marker, TLatinWords &words,
-                    TNeighbourVerdicts &verdicts, bool latinWord, const TBlockPlace &place)
+                    bool latinWord, const TBlockPlace &place)
 {
     const std::uint8_t *bytes = PieceBytes(spans, pos);
     const char32_t c = ValidUtf8CodePoint(bytes);
@@ -568,7 +540,7 @@ bool SurelyUnmarked(const TDocumentSpans &spans, std::size_t pos, const TUtf8Mar
     std::int32_t after = BlockCodePointAfter(place);
     if (after == -2)
         after = CodePointAt(spans, pos + Utf8ValidLength(bytes[0]));
-    return before >= 0 && verdicts.LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
+    return before >= 0 && LegitimateBetween(char32_t(before), c, after >= 0 ? char32_t(after) : 0);
 }
 
 // Whether a character of the block at p (of `size` bytes, 32 or 64) that
@@ -686,7 +658,6 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
     std::size_t p = UnitStartFrom(spans, from, marker);
     TBlockScan blocks(marker);
     TLatinWords words;
-    TNeighbourVerdicts verdicts;
     TLatinWordBlocks latinBlocks;
     // The stopper found last, and where its search began: text with a few
     // letters outside ASCII comes back here after each of them, and the
@@ -747,7 +718,7 @@ std::size_t ScanForward(const TDocumentSpans &spans, std::size_t from, std::size
             const auto unmarked = [&](unsigned bit) {
                 const char32_t c = ValidUtf8CodePoint(bytes + bit);
                 return (latin ? marker.QuicklyUnmarked(c) : marker.QuicklyUnmarkedOutsideLatinWords(c))
-                       || SurelyUnmarked(spans, p + bit, marker, words, verdicts, latin,
+                       || SurelyUnmarked(spans, p + bit, marker, words, latin,
                                          {bytes, masks.Valid, blocks.Size(), bit});
             };
             if constexpr (Counting) {
